@@ -1,6 +1,6 @@
 #include "app/Config.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "platform/PrivateProfile.h"
 #include "ui/ShellFolders.h"
 
@@ -76,10 +76,10 @@ void BeallitasBetoltes(TBeall& beall, const ConfigValues& values) {
     beall.BetuMeret = readProfileInteger(values.BeallitasFile, "Font", "Size", 9);
     std::optional<std::string> lastFile =
         readProfileValue(values.BeallitasFile, "File", "LastFile");
-    beall.UtolsoFile = lastFile ? fromCp1250(*lastFile) : defaultLastFile(values);
+    beall.UtolsoFile = lastFile ? fromTableText(*lastFile) : defaultLastFile(values);
 }
 
 void BeallitasMentes(const TBeall& beall, const QString& settingsFile) {
     writeProfileInteger(settingsFile, "Font", "Size", beall.BetuMeret);
-    writeProfileString(settingsFile, "File", "LastFile", toCp1250(beall.UtolsoFile));
+    writeProfileString(settingsFile, "File", "LastFile", toTableText(beall.UtolsoFile));
 }

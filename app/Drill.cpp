@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* Kesz = "K\xe9szen vagyunk....";
+constexpr const char* Kesz = "Készen vagyunk....";
 
 // The scratch table is open only while a test is being appended, also when the append fails.
 class ClosesAtEnd {
@@ -51,7 +51,7 @@ int CardFontSize(int length, int currentSize) {
     return currentSize;
 }
 
-const std::array<std::string_view, 3> Drill::KikerdezesItems = {"Els\xf5 nyelv", "M\xe1sodik nyelv",
+const std::array<std::string_view, 3> Drill::KikerdezesItems = {"Első nyelv", "Második nyelv",
                                                                 "Vegyesen"};
 
 Drill::Drill(TBeall& beall, QObject* parent)

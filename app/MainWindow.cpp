@@ -9,7 +9,7 @@
 #include "output/Hatarolt.h"
 #include "output/ListaNyomtatas.h"
 #include "output/Rezi2Ruva.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/ImageList.h"
 #include "ui/Links.h"
 #include "ui/Logo.h"
@@ -389,7 +389,7 @@ QWidget* Tfrm_Main::createDirectionPage() {
     auto* layout = new QVBoxLayout(group);
     Kikerdezes = new QButtonGroup(group);
     for (int index = 0; index < static_cast<int>(Drill::KikerdezesItems.size()); ++index) {
-        auto* item = new QRadioButton(fromCp1250(Drill::KikerdezesItems[index]), group);
+        auto* item = new QRadioButton(fromTableText(Drill::KikerdezesItems[index]), group);
         Kikerdezes->addButton(item, index);
         layout->addWidget(item);
     }
@@ -415,7 +415,7 @@ void Tfrm_Main::createBottomStrip(QWidget* client) {
 // The last test only pre-fills the open dialog; it is not opened.
 void Tfrm_Main::createDialogs() {
     const std::string filter =
-        toCp1250(utf8("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
+        toTableText(utf8("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
     for (FileDialogSettings* dialog : {&openDialog_, &saveDialog_}) {
         dialog->filter = filter;
         dialog->defaultExtension = QStringLiteral(".ask");
@@ -577,14 +577,14 @@ void Tfrm_Main::aExcelbeExecute() {
 
 void Tfrm_Main::aSQLExpExecute() {
     const std::string text = SQLExportText(drill_.Tbl());
-    QGuiApplication::clipboard()->setText(fromCp1250(text));
+    QGuiApplication::clipboard()->setText(fromTableText(text));
 }
 
 // The page of the drill in its shuffled order, the second language first when the direction
 // is "Második nyelv"; the test's file name is the title.
 void Tfrm_Main::aHtmlExecute() {
     const bool masodikElol = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
-    HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toCp1250(drill_.StatusPanelText(0)), {},
+    HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toTableText(drill_.StatusPanelText(0)), {},
                {}, Exe, this);
 }
 
@@ -600,13 +600,13 @@ void Tfrm_Main::aNyomtatKepExecute() {
 // columns in the order of the direction ("Vegyesen" as the first language first).
 void Tfrm_Main::ListaNyomtatasDrill(bool print) {
     const bool secondFirst = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
-    ListaNyomtatas(drill_.Tbl(), toCp1250(drill_.StatusPanelText(0)),
+    ListaNyomtatas(drill_.Tbl(), toTableText(drill_.StatusPanelText(0)),
                    secondFirst ? "nyelv2" : "nyelv1", secondFirst ? "nyelv1" : "nyelv2", print,
                    this);
 }
 
 void Tfrm_Main::LinkInditas(std::string_view address) {
-    Exe.SetDefaultDir(toCp1250(config().ProgramMappa));
+    Exe.SetDefaultDir(toTableText(config().ProgramMappa));
     Exe.SetCommand(std::string(address));
     Exe.Inditas();
 }
@@ -666,7 +666,7 @@ void Tfrm_Main::refreshCard() {
         QFont sized = label->font();
         sized.setPointSize(shown.second);
         label->setFont(sized);
-        label->setText(fromCp1250(shown.first));
+        label->setText(fromTableText(shown.first));
         label->adjustSize();
     }
     DBText2->setVisible(drill_.DBText2Visible());
@@ -678,9 +678,9 @@ void Tfrm_Main::refreshEmphasis() {
 }
 
 void Tfrm_Main::refreshCounters() {
-    Label4->setText(fromCp1250(drill_.Label4Text()));
-    Label5->setText(fromCp1250(drill_.Label5Text()));
-    Label6->setText(fromCp1250(drill_.Label6Text()));
+    Label4->setText(fromTableText(drill_.Label4Text()));
+    Label5->setText(fromTableText(drill_.Label5Text()));
+    Label6->setText(fromTableText(drill_.Label6Text()));
 }
 
 void Tfrm_Main::refreshCommandsEnabled(bool enabled) {

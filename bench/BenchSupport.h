@@ -2,7 +2,7 @@
 
 // What the benchmarks measure with: times, medians, this process's memory, and word texts.
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,7 +57,7 @@ inline double millisecondsOf(const std::function<void()>& action) {
 inline std::vector<std::string> inCp1250(const char* const* words, std::size_t count) {
     std::vector<std::string> result;
     for (std::size_t i = 0; i < count; ++i)
-        result.push_back(toCp1250(QString::fromUtf8(words[i])));
+        result.push_back(toTableText(QString::fromUtf8(words[i])));
     return result;
 }
 

@@ -8,7 +8,7 @@
 
 #include "bench/BenchSupport.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -135,8 +135,8 @@ std::vector<std::string> searchValues(const TMemTable& table, int count) {
     const int field = table.FieldByName("nyelv1").Index();
     for (int i = 0; i < count; ++i) {
         const TValue value = table.ValueAt(int(random() % unsigned(table.RecordCount())), field);
-        QString text = fromCp1250(std::get<std::string>(value)).left(int(1 + random() % 4));
-        values.push_back(toCp1250(i % 2 == 0 ? text.toUpper() : text));
+        QString text = fromTableText(std::get<std::string>(value)).left(int(1 + random() % 4));
+        values.push_back(toTableText(i % 2 == 0 ? text.toUpper() : text));
     }
     return values;
 }

@@ -4,7 +4,7 @@
 // include it.
 
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,12 +76,12 @@ inline std::string_view kindName(TFieldKind kind) {
 }
 
 inline std::string fullPath(const QString& path) {
-    return toCp1250(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return toTableText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 inline VembaError fileError(std::string_view what, const QString& path, const QString& reason) {
     std::string message(what);
-    message += " \"" + fullPath(path) + "\". " + toCp1250(reason);
+    message += " \"" + fullPath(path) + "\". " + toTableText(reason);
     return VembaError(message);
 }
 

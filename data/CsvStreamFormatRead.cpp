@@ -2,6 +2,8 @@
 #include "data/CsvStreamFormatParts.h"
 #include "data/MemTable.h"
 #include "platform/Cp1250.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 
 #include <QFile>
 #include <algorithm>
@@ -27,10 +29,49 @@ public:
         : device_(device)
         , block_(BlockSize) {}
 
-    bool hasInput() { return pos_ < len_ || fill(); }
+    bool hasInput() {
+        if (!started_)
+            start();
+        return pos_ < len_ || fill();
+    }
 
-    // The view stays valid until the next call.
+    // The next line as table text (UTF-8); the view stays valid until the next call. This is
+    // the one place where the file's text is converted: a file that begins with the UTF-8
+    // byte-order mark is UTF-8 (an invalid sequence becomes U+FFFD), any other is code
+    // page 1250.
     std::string_view next() {
+        const std::string_view line = nextLine();
+        if (isAscii(line) || (utf8_ && isValidUtf8(line)))
+            return line;
+        text_.clear();
+        if (utf8_)
+            appendValidUtf8(line, text_);
+        else
+            appendCp1250AsUtf8(line, text_);
+        return text_;
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 8192;
+
+    // Looks for the byte-order mark at the start of the file and skips it.
+    void start() {
+        started_ = true;
+        while (len_ < Utf8Mark.size() && !atEnd_) {
+            const qint64 count = device_.read(block_.data() + len_, qint64(block_.size() - len_));
+            if (count < 0)
+                throw VembaError(toTableText(device_.errorString()));
+            atEnd_ = count == 0;
+            len_ += std::size_t(count);
+        }
+        utf8_ = std::string_view(block_.data(), len_).starts_with(Utf8Mark);
+        if (utf8_)
+            pos_ = Utf8Mark.size();
+    }
+
+    std::string_view nextLine() {
+        if (!started_)
+            start();
         if (skipBreaks_)
             skipBreaks();
         line_.clear();
@@ -53,15 +94,12 @@ public:
         }
     }
 
-private:
-    static constexpr std::size_t BlockSize = 8192;
-
     bool fill() {
         if (atEnd_)
             return false;
         const qint64 count = device_.read(block_.data(), qint64(block_.size()));
         if (count < 0)
-            throw VembaError(toCp1250(device_.errorString()));
+            throw VembaError(toTableText(device_.errorString()));
         pos_ = 0;
         len_ = std::size_t(count);
         atEnd_ = count == 0;
@@ -86,7 +124,10 @@ private:
     std::size_t len_ = 0;
     bool atEnd_ = false;
     bool skipBreaks_ = false;
+    bool started_ = false;
+    bool utf8_ = false;
     std::string line_;
+    std::string text_;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "data/MemTable.h"
 #include "platform/Cp1250.h"
 #include "platform/SafeSave.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 
 #include <QIODevice>
 #include <charconv>
@@ -21,9 +23,14 @@ namespace {
 // table costs few device writes. After a failed write the rest is dropped.
 class BufferedWriter {
 public:
-    explicit BufferedWriter(QIODevice& device)
-        : device_(device) {
+    // A code page writer turns each line into code page 1250 as it ends; any other writes
+    // the UTF-8 byte-order mark first and the table's text as it is.
+    BufferedWriter(QIODevice& device, bool codePage)
+        : device_(device)
+        , codePage_(codePage) {
         chunk_.reserve(FlushSize + 4096);
+        if (!codePage_)
+            put(Utf8Mark);
     }
 
     void put(char c) { chunk_.push_back(c); }
@@ -44,7 +51,16 @@ public:
     }
 
     void endLine() {
+        if (codePage_) {
+            const std::string_view line = std::string_view(chunk_).substr(lineStart_);
+            if (!isAscii(line)) {
+                converted_.assign(line);
+                chunk_.resize(lineStart_);
+                appendUtf8AsCp1250(converted_, chunk_);
+            }
+        }
         put("\r\n");
+        lineStart_ = chunk_.size();
         if (chunk_.size() >= FlushSize)
             flush();
     }
@@ -104,10 +120,14 @@ private:
         if (!failed_ && size > 0 && device_.write(chunk_.data(), size) != size)
             failed_ = true;
         chunk_.clear(); // keeps the capacity for the next chunk
+        lineStart_ = 0;
     }
 
     QIODevice& device_;
     std::string chunk_; // plain appends inline, which matters for a million records
+    bool codePage_;
+    std::size_t lineStart_ = 0;
+    std::string converted_;
     bool failed_ = false;
 };
 
@@ -223,13 +243,37 @@ void writeRecord(BufferedWriter& out, const TMemTable& table,
     out.endLine();
 }
 
+bool fitsCodePage(std::string_view text) {
+    return isAscii(text) || fitsCp1250(text);
+}
+
+// Whether every text the file will hold (definitions, display names, values) has a code page
+// 1250 form. Then the file is code page 1250 without a mark, as a test file always was.
+bool codePageFile(const TMemTable& table, const std::vector<const TField*>& fields) {
+    for (const TField* field : fields)
+        if (!fitsCodePage(fieldDefinition(*field)))
+            return false;
+    for (const TIndexDef& index : table.IndexDefs())
+        if (!fitsCodePage(indexDefinition(index)))
+            return false;
+    const int count = table.RecordCount();
+    for (int row = 0; row < count; ++row)
+        for (const TField* field : fields) {
+            const TValue value = table.ValueAt(row, field->Index());
+            const auto* text = std::get_if<std::string>(&value);
+            if (text && !fitsCodePage(*text))
+                return false;
+        }
+    return true;
+}
+
 // False when the device refused a write; the table's own failures are thrown.
 bool writeTable(TMemTable& table, QIODevice& device) {
     if (!table.Active())
         throw tableError(table, "Cannot perform this operation on a closed dataset");
     QuietControls quiet(table);
-    BufferedWriter out(device);
     const std::vector<const TField*> fields = savedFields(table);
+    BufferedWriter out(device, codePageFile(table, fields));
     writeDefinitions(out, table, fields);
     writeHeader(out, fields);
     const int count = table.RecordCount();
@@ -242,7 +286,7 @@ bool writeTable(TMemTable& table, QIODevice& device) {
 
 void TCSVStreamFormat::Save(TMemTable& table, QIODevice& device) {
     if (!writeTable(table, device))
-        throw VembaError(toCp1250(device.errorString()));
+        throw VembaError(toTableText(device.errorString()));
 }
 
 // A failed save leaves the file that was there untouched (platform/SafeSave.h).

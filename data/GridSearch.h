@@ -35,8 +35,8 @@ public:
 
     // The character a key typed in the grid puts into the search box: the typed character
     // in the locale's lower case when that is a digit, a letter a to z or one of the
-    // Hungarian accented small letters (code page 1250); nothing for every other key.
-    static std::optional<char> GridSearchKey(const QString& typed);
+    // Hungarian accented small letters, as table text; nothing for every other key.
+    static std::optional<std::string> GridSearchKey(const QString& typed);
 
 private:
     TMemTable& table_;

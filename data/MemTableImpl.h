@@ -238,6 +238,7 @@ struct TMemTable::Impl {
         bool integer = false;
         std::int32_t number = 0;
         std::string text;
+        size_t characters = 0; // of text
     };
 
     bool matches(const Search& s, std::uint32_t slot) const;

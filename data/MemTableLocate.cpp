@@ -1,8 +1,8 @@
 #include "data/MemTableImpl.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
-#include <array>
 
 using namespace memtable;
 
@@ -11,31 +11,32 @@ namespace {
 // The binary search of Locate pays off only above this many records.
 constexpr int BinarySearchThreshold = 20;
 
-// Lower-case forms of code page 1250 characters, for comparing letters regardless of case.
-const std::array<char, 256>& lowerTable() {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char c = char(b);
-            const std::string lower = toCp1250(fromCp1250(std::string_view(&c, 1)).toLower());
-            t[size_t(b)] = lower.size() == 1 && lower[0] != '?' ? lower[0] : c;
-        }
-        return t;
-    }();
-    return table;
+// The character at text[at] in lower case, and at moved past it.
+char32_t lowerAt(std::string_view text, size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        ++at;
+        return lead >= 'A' && lead <= 'Z' ? lead - 'A' + 'a' : lead;
+    }
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length && at + k < text.size(); ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    at += length;
+    return QChar::toLower(code);
 }
 
 // Whether text is a proper prefix of letter, case ignored.
 bool beginsLetter(std::string_view text, std::string_view letter) {
-    if (text.size() >= letter.size())
-        return false;
-    const auto& lower = lowerTable();
-    for (size_t i = 0; i < text.size(); ++i)
-        if (lower[static_cast<unsigned char>(text[i])] !=
-            lower[static_cast<unsigned char>(letter[i])])
+    size_t t = 0;
+    size_t l = 0;
+    while (t < text.size()) {
+        if (l >= letter.size() || lowerAt(text, t) != lowerAt(letter, l))
             return false;
-    return true;
+    }
+    return l < letter.size();
 }
+
 } // namespace
 
 // ---- Locate ----------------------------------------------------------------------------
@@ -49,7 +50,7 @@ bool TMemTable::Impl::matches(const Search& s, std::uint32_t slot) const {
     const std::string number = s.integer ? std::to_string(v.number) : std::string();
     std::string_view text = s.integer ? std::string_view(number) : v.text;
     if (s.partial)
-        text = text.substr(0, s.text.size());
+        text = text.substr(0, utf8PrefixBytes(text, s.characters));
     return text == s.text || collation.compare(text, s.text, s.caseInsensitive) == 0;
 }
 
@@ -121,7 +122,8 @@ std::optional<int> TMemTable::Impl::locatePrefix(const Search& s) const {
     std::vector<std::pair<int, int>> runs{letterRun(s, s.text)};
     for (const std::string& letter : collation.contractions())
         for (size_t at = 0; at < s.text.size(); ++at)
-            if (beginsLetter(std::string_view(s.text).substr(at), letter))
+            if ((static_cast<unsigned char>(s.text[at]) & 0xC0) != 0x80 &&
+                beginsLetter(std::string_view(s.text).substr(at), letter))
                 runs.push_back(letterRun(s, s.text.substr(0, at) + letter));
     std::sort(runs.begin(), runs.end());
     int scanned = 0;
@@ -175,5 +177,6 @@ TMemTable::Impl::Search TMemTable::Impl::makeSearch(const TField& field, const T
             s.number = parsed.value_or(0);
         }
     }
+    s.characters = utf8Length(s.text);
     return s;
 }

@@ -1,5 +1,6 @@
 #include "data/MemTableImpl.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 
 #include <charconv>
 #include <system_error>
@@ -75,7 +76,7 @@ bool namesEqual(std::string_view a, std::string_view b) {
     // Accented letters: the letters must be the same, their case may differ. A full collation
     // comparison would also equate texts such as "ccs" and "cscs", which no user means as one
     // name.
-    return fromCp1250(a).compare(fromCp1250(b), Qt::CaseInsensitive) == 0;
+    return fromTableText(a).compare(fromTableText(b), Qt::CaseInsensitive) == 0;
 }
 } // namespace memtable
 
@@ -211,7 +212,9 @@ void TMemTable::Impl::setText(int field, std::string_view text) {
             w.number = *number;
         }
     } else {
-        text = text.substr(0, std::min(text.find('\0'), size_t(f.Size())));
+        // Size counts characters; a longer text is cut after its last whole character.
+        text = text.substr(0, text.find('\0'));
+        text = text.substr(0, utf8PrefixBytes(text, size_t(f.Size())));
         w.null = false;
         w.text.assign(text);
     }

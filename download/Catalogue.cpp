@@ -3,7 +3,7 @@
 #include "data/CsvStreamFormat.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "platform/PrivateProfile.h"
 #include "ui/Links.h"
 
@@ -28,7 +28,7 @@ DownloadResult checkCatalogue(QBuffer& download) {
         scratch.SortOn(CatalogueSortFields);
     } catch (const std::exception& error) {
         return {false,
-                QStringLiteral("the download is not a catalogue: ") + fromCp1250(error.what())};
+                QStringLiteral("the download is not a catalogue: ") + fromTableText(error.what())};
     }
     return {true, {}};
 }
@@ -50,8 +50,8 @@ QString catalogueUrl(const QString& settingsFile) {
     const std::optional<std::string> set =
         readProfileValue(settingsFile, "Download", "CatalogueUrl");
     if (set && !set->empty())
-        return fromCp1250(*set);
-    return fromCp1250(Links::Katalogus);
+        return fromTableText(*set);
+    return fromTableText(Links::Katalogus);
 }
 
 void openEmptyCatalogue(TMemTable& table) {

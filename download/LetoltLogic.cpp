@@ -1,14 +1,14 @@
 #include "download/LetoltLogic.h"
 
 #include "download/Catalogue.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/TextRoutines.h"
 
 #include <cstdint>
 
 namespace {
 
-constexpr const char* TesztFilter = "Teszt \xe1llom\xe1nyok (*.ask)|*.ask|Minden file (*.*)|*.*";
+constexpr const char* TesztFilter = "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*";
 constexpr std::size_t ProposedNameLimit = 100;
 
 // round(numerator / 100) with halves to the even neighbour, for numerator >= 0.
@@ -67,11 +67,11 @@ bool LetoltLogic::aFrissitExecute() {
 }
 
 bool LetoltLogic::aLetoltExecute() {
-    saveDialog1_.fileName = fromCp1250(ProposedFileName(Link()));
+    saveDialog1_.fileName = fromTableText(ProposedFileName(Link()));
     if (!prompts_.SaveDialog(saveDialog1_))
         return false;
     const QString path = saveDialog1_.fileName;
-    if (!UrlLetoltes(fromCp1250(Link()), path, settings_.Download))
+    if (!UrlLetoltes(fromTableText(Link()), path, settings_.Download))
         return false;
     resultPath_ = path;
     return true;

@@ -2,7 +2,7 @@
 
 #include "app/Config.h"
 #include "editor/Teszt_Szerkeszt.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/GridSearchBox.h"
 #include "ui/ImageList.h"
 #include "ui/MessageBoxes.h"
@@ -57,8 +57,8 @@ void TesztDialogs::takeKeyboardBack() const {
 const Tfrm_Teszt::ActionSpec Tfrm_Teszt::Actions[] = {
     {&Tfrm_Teszt::aUj,
      "aUj",
-     "\xdaj sor",
-     "\xdaj sor",
+     "Új sor",
+     "Új sor",
      ImageList::UjSor,
      {Qt::Key_Insert},
      &Tfrm_Teszt::aUjExecute},
@@ -71,15 +71,15 @@ const Tfrm_Teszt::ActionSpec Tfrm_Teszt::Actions[] = {
      &Tfrm_Teszt::aSzerkesztExecute},
     {&Tfrm_Teszt::aTorol,
      "aTorol",
-     "T\xf6r\xf6l",
-     "T\xf6r\xf6l",
+     "Töröl",
+     "Töröl",
      ImageList::Torol,
      {Qt::CTRL | Qt::Key_Delete},
      &Tfrm_Teszt::aTorolExecute},
     {&Tfrm_Teszt::aUjTeszt,
      "aUjTeszt",
-     "\xdaj teszt",
-     "\xdaj teszt",
+     "Új teszt",
+     "Új teszt",
      ImageList::UjTeszt,
      {Qt::CTRL | Qt::Key_N},
      &Tfrm_Teszt::aUjTesztExecute},
@@ -92,15 +92,15 @@ const Tfrm_Teszt::ActionSpec Tfrm_Teszt::Actions[] = {
      &Tfrm_Teszt::aMegnyitExecute},
     {&Tfrm_Teszt::aMentes,
      "aMentes",
-     "Ment\xe9s",
-     "Ment\xe9s",
+     "Mentés",
+     "Mentés",
      ImageList::Mentes,
      {Qt::CTRL | Qt::Key_S},
      &Tfrm_Teszt::aMentesExecute},
     {&Tfrm_Teszt::aMentesMaskent,
      "aMentesMaskent",
-     "M\xe1sk\xe9nt",
-     "Ment\xe9s m\xe1sk\xe9nt",
+     "Másként",
+     "Mentés másként",
      ImageList::MentesMaskent,
      {Qt::SHIFT | Qt::CTRL | Qt::Key_S},
      &Tfrm_Teszt::aMentesMaskentExecute},
@@ -113,8 +113,8 @@ const Tfrm_Teszt::ActionSpec Tfrm_Teszt::Actions[] = {
      &Tfrm_Teszt::aImportExecute},
     {&Tfrm_Teszt::aBezar,
      "aBezar",
-     "Bez\xe1r",
-     "Bez\xe1r",
+     "Bezár",
+     "Bezár",
      ImageList::Bezar,
      {Qt::Key_Escape},
      &Tfrm_Teszt::aBezarExecute},
@@ -132,7 +132,7 @@ Tfrm_Teszt::Tfrm_Teszt(QWidget* parent)
     : QDialog(parent)
     , dialogs_(this)
     , logic_(dialogs_) {
-    setUpGridWindow(*this, FormName, fromCp1250("Teszt szerkeszt\xe9se"), TesztDesignFont());
+    setUpGridWindow(*this, FormName, fromTableText("Teszt szerkesztése"), TesztDesignFont());
     createGridActions(*this, Actions);
     // The title panel shows the file's name once the logic reports it.
     createGridWidgets(*this, *this,

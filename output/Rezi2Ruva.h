@@ -25,8 +25,7 @@ public:
     static constexpr int DesignWidth = 546;
     static constexpr int DesignHeight = 158;
     // The subject and the body of the mail.
-    static constexpr const char* MailText = "Html k\xfc"
-                                            "ld\xe9s";
+    static constexpr const char* MailText = "Html küldés";
 
     // A fixed file name writes there without asking; empty lets the user choose the file,
     // starting from Edit1's proposal in the documents folder (the home folder while there is

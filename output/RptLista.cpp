@@ -1,6 +1,6 @@
 #include "output/RptLista.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "platform/Error.h"
 #include "platform/OutputClock.h"
 #include "platform/SafeSave.h"
@@ -91,7 +91,7 @@ ReportDefinition rptListaDefinition(const QString& title, const std::string& lef
         footerText(Kind::Fixed, QStringLiteral("Vemba"), 1.3, ReportAlign::Left),
         footerText(Kind::DateTime, {}, 1.3, ReportAlign::Right),
         footerText(Kind::PageNumber, QStringLiteral("oldal: "), 4.0, ReportAlign::Left),
-        footerText(Kind::Fixed, fromCp1250(Links::Honlap), 4.0, ReportAlign::Center),
+        footerText(Kind::Fixed, fromTableText(Links::Honlap), 4.0, ReportAlign::Center),
         footerText(Kind::Fixed, QStringLiteral("rptLista"), 4.0, ReportAlign::Right),
     };
     return report;
@@ -100,7 +100,7 @@ ReportDefinition rptListaDefinition(const QString& title, const std::string& lef
 TrptLista::TrptLista(TMemTable& table, const std::string& title, const std::string& leftField,
                      const std::string& rightField, const QDateTime& moment)
     : moment_(moment)
-    , definition_(rptListaDefinition(fromCp1250(title), leftField, rightField))
+    , definition_(rptListaDefinition(fromTableText(title), leftField, rightField))
     , records_(table)
     , layout_(layOutReport(definition_, records_, moment))
     , renderer_(definition_, layout_, records_) {}
@@ -137,7 +137,7 @@ void TrptLista::writePdf(QIODevice& device) {
     QByteArray pdf = buffer.buffer();
     stampCreationDate(pdf, moment_);
     if (device.write(pdf) != pdf.size())
-        throw VembaError("Cannot write the PDF document. " + toCp1250(device.errorString()));
+        throw VembaError("Cannot write the PDF document. " + toTableText(device.errorString()));
 }
 
 void writeListaPdf(TMemTable& table, const std::string& title, const std::string& leftField,

@@ -1,8 +1,8 @@
 #include "platform/PrivateProfile.h"
 
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/SafeSave.h"
+#include "platform/TableText.h"
 
 #include <QFile>
 #include <vector>
@@ -20,7 +20,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return fromCp1250(trimmed(a)).compare(fromCp1250(trimmed(b)), Qt::CaseInsensitive) == 0;
+    return fromTableText(trimmed(a)).compare(fromTableText(trimmed(b)), Qt::CaseInsensitive) == 0;
 }
 
 // One line of the file: where its text starts, how long the text is and how long it is with
@@ -167,9 +167,9 @@ private:
 
 // The system's reason follows the path when there is one.
 [[noreturn]] void throwWriteError(const QString& path, const QString& reason = QString()) {
-    std::string message = "Unable to write to " + toCp1250(path);
+    std::string message = "Unable to write to " + toTableText(path);
     if (!reason.isEmpty())
-        message += ". " + toCp1250(reason);
+        message += ". " + toTableText(reason);
     throw VembaError(message);
 }
 

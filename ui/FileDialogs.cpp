@@ -1,6 +1,6 @@
 #include "ui/FileDialogs.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,7 +67,7 @@ bool runDialog(FileDialogSettings& settings, QWidget* owner, QFileDialog::Accept
     QFileDialog dialog(owner);
     dialog.setAcceptMode(mode);
     if (!settings.title.empty())
-        dialog.setWindowTitle(fromCp1250(settings.title));
+        dialog.setWindowTitle(fromTableText(settings.title));
     bool existing = mode == QFileDialog::AcceptOpen && settings.mustExist;
     dialog.setFileMode(existing ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -118,7 +118,7 @@ bool SaveFileDialog(FileDialogSettings& dialog, QWidget* owner) {
 }
 
 QStringList qtNameFilters(const std::string& filter) {
-    const QStringList parts = fromCp1250(filter).split(QLatin1Char('|'));
+    const QStringList parts = fromTableText(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = patternList(parts.at(i + 1));

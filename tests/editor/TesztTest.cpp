@@ -511,7 +511,7 @@ TEST_F(EditorTest, NewPairInAFileWithoutHanyszorStopsBeforeTheDialog) {
 struct KeyCase {
     const char* name;
     QString typed;
-    std::optional<char> search; // cp1250
+    std::optional<std::string> search; // table text
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -526,15 +526,15 @@ TEST_P(GridSearchKeys, LowerCaseDigitsLettersAndHungarianLettersOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, GridSearchKeys,
-    ::testing::Values(KeyCase{"CapitalA", QStringLiteral("A"), 'a'},
-                      KeyCase{"SmallZ", QStringLiteral("z"), 'z'},
-                      KeyCase{"Digit5", QStringLiteral("5"), '5'},
-                      KeyCase{"Digit0", QStringLiteral("0"), '0'},
-                      KeyCase{"CapitalAAcute", QStringLiteral("Á"), '\xe1'},
-                      KeyCase{"CapitalODoubleAcute", QStringLiteral("Ő"), '\xf5'},
-                      KeyCase{"SmallUDoubleAcute", QStringLiteral("ű"), '\xfb'},
-                      KeyCase{"CapitalUDiaeresis", QStringLiteral("Ü"), '\xfc'},
-                      KeyCase{"SmallIAcute", QStringLiteral("í"), '\xed'},
+    ::testing::Values(KeyCase{"CapitalA", QStringLiteral("A"), "a"},
+                      KeyCase{"SmallZ", QStringLiteral("z"), "z"},
+                      KeyCase{"Digit5", QStringLiteral("5"), "5"},
+                      KeyCase{"Digit0", QStringLiteral("0"), "0"},
+                      KeyCase{"CapitalAAcute", QStringLiteral("Á"), "á"},
+                      KeyCase{"CapitalODoubleAcute", QStringLiteral("Ő"), "ő"},
+                      KeyCase{"SmallUDoubleAcute", QStringLiteral("ű"), "ű"},
+                      KeyCase{"CapitalUDiaeresis", QStringLiteral("Ü"), "ü"},
+                      KeyCase{"SmallIAcute", QStringLiteral("í"), "í"},
                       KeyCase{"Hyphen", QStringLiteral("-"), std::nullopt},
                       KeyCase{"Blank", QStringLiteral(" "), std::nullopt},
                       KeyCase{"ADiaeresisIsNotHungarian", QStringLiteral("ä"), std::nullopt},

@@ -24,10 +24,11 @@ TEST(Mezo, CountsFieldsFromOneWithoutQuotingOrTrimming) {
 TEST(FileNevTisztitas, ReplacesUnsafeCharactersAndLowersTheRest) {
     const std::pair<std::string, std::string> cases[] = {
         {"Angol 1: A/B.ask", "angol-1--a-b.ask"},
-        {cp("Szótár"), "sz_t_r"},
+        {"Szótár", "sz_t_r"},
+        {"Слово λόγος", "_____-_____"},
         {" !\"#%&'*+/:?@\\", "--------------"},
         {"$(),;<=>[]^_`{|}~.", "$(),;<=>[]^_`{|}~."},
-        {cp("€ÁRVÍZ"), cp("€") + "_rv_z"}, // 0x80 stays
+        {"€ÁRVÍZ", "€_rv_z"},
         {"", ""},
     };
     for (const auto& [text, expected] : cases)
