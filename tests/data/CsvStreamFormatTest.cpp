@@ -1128,3 +1128,71 @@ TEST(CsvStreamFormatSave, DeviceRefusingWritesFails) {
 }
 
 } // namespace
+
+// ---- encodings: code page files stay code page, anything else is UTF-8 with its mark ------
+
+struct TextRoundTrip {
+    const char* name;
+    std::string file;    // as read
+    std::string nyelv1;  // the value the table holds (UTF-8)
+    std::string written; // as written again
+};
+
+void PrintTo(const TextRoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CsvStreamFormatEncoding : public ::testing::TestWithParam<TextRoundTrip> {};
+
+const std::string Head = "\"nyelv1\",\"nyelv2\",\r\n";
+const std::string Mark = "\xEF\xBB\xBF";
+
+TEST_P(CsvStreamFormatEncoding, ReadsAndWritesByTheMarkAndTheTableText) {
+    TMemTable table;
+    table.AddField("nyelv1", TFieldType::String, 255);
+    table.AddField("nyelv2", TFieldType::String, 255);
+    table.Open();
+    load(table, GetParam().file);
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.FieldByName("nyelv1").AsString(), GetParam().nyelv1);
+    const std::string again = save(table);
+    EXPECT_EQ(again.substr(again.find(Head)),
+              GetParam().written.substr(GetParam().written.find(Head)));
+    EXPECT_EQ(again.starts_with(Mark), GetParam().written.starts_with(Mark));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvStreamFormatEncoding,
+    ::testing::Values(TextRoundTrip{"CodePageByteForByte", Head + "\"\xF5r\xFClt\",\"mad\",\r\n",
+                                    "őrült", Head + "\"\xF5r\xFClt\",\"mad\",\r\n"},
+                      // The five bytes the code page leaves unassigned come back as they were.
+                      TextRoundTrip{"UnassignedCodePageBytesKept",
+                                    Head + "\"a\x81\x98\",\"b\",\r\n", "a\xC2\x81\xC2\x98",
+                                    Head + "\"a\x81\x98\",\"b\",\r\n"},
+                      TextRoundTrip{"Utf8ByteForByte", Mark + Head + "\"привет\",\"szia\",\r\n",
+                                    "привет", Mark + Head + "\"привет\",\"szia\",\r\n"},
+                      TextRoundTrip{"HungarianOnlyUtf8WrittenAsCodePage",
+                                    Mark + Head + "\"tűz\",\"fire\",\r\n", "tűz",
+                                    Head + "\"t\xFBz\",\"fire\",\r\n"},
+                      TextRoundTrip{"InvalidUtf8BecomesReplacementCharacter",
+                                    Mark + Head + "\"a\xFF\xC3\",\"λόγος\",\r\n", "a\uFFFD\uFFFD",
+                                    Mark + Head + "\"a\uFFFD\uFFFD\",\"λόγος\",\r\n"},
+                      TextRoundTrip{"EscapesWorkOnUtf8", Mark + Head + "\"я%%%cж\",\"x\",\r\n",
+                                    "я%\rж", Mark + Head + "\"я%%%cж\",\"x\",\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvStreamFormatEncoding, SizeCountsCharactersAndNeverCutsInsideOne) {
+    TMemTable table;
+    table.AddField("nyelv1", TFieldType::String, 255);
+    table.AddField("nyelv2", TFieldType::String, 255);
+    table.Open();
+    std::string exact;
+    std::string longer;
+    for (int i = 0; i < 255; ++i)
+        exact += "ж";
+    for (int i = 0; i < 300; ++i)
+        longer += "ж";
+    load(table, Mark + Head + "\"" + exact + "\",\"" + longer + "\",\r\n");
+    EXPECT_EQ(table.FieldByName("nyelv1").AsString(), exact);
+    EXPECT_EQ(table.FieldByName("nyelv2").AsString(), exact);
+}
