@@ -4,7 +4,7 @@
 #include "app/Random.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "platform/SeedClock.h"
 #include "support/TestFiles.h"
 
@@ -96,7 +96,7 @@ std::vector<std::int32_t> keys(const TMemTable& table) {
 }
 
 std::string hint() {
-    return cp("Enter a következő szóért");
+    return "Enter a következő szóért";
 }
 
 class DrillTest : public ::testing::Test {
@@ -230,7 +230,7 @@ TEST_F(DrillTest, DrillsTheWholeTestToTheEnd) {
     EXPECT_TRUE(drill.aMegnezemEnabled());
     EXPECT_TRUE(drill.aJohetaKovetkezoEnabled());
     EXPECT_EQ(drill.StatusPanelText(0), QStringLiteral("fruits.ask"));
-    EXPECT_EQ(drill.StatusPanelText(1), fromCp1250(hint()));
+    EXPECT_EQ(drill.StatusPanelText(1), fromTableText(hint()));
     EXPECT_EQ(beall.UtolsoFile, path);
     EXPECT_TRUE(drill.SpeedButton2Bold());
     EXPECT_FALSE(drill.SpeedButton3Bold());
@@ -273,7 +273,7 @@ TEST_F(DrillTest, DrillsTheWholeTestToTheEnd) {
     EXPECT_FALSE(drill.aMegnezemEnabled());
     EXPECT_FALSE(drill.aJohetaKovetkezoEnabled());
     EXPECT_EQ(finishedCount, 1);
-    EXPECT_EQ(finishedMessage, cp("Készen vagyunk...."));
+    EXPECT_EQ(finishedMessage, "Készen vagyunk....");
     EXPECT_TRUE(drill.Tbl().Active());
     EXPECT_EQ(drill.Tbl().RecordCount(), 0);
 
@@ -395,7 +395,7 @@ TEST_F(DrillTest, AppendingAddsTheFileToThePairsStillToLearn) {
     EXPECT_EQ(beall.Tudom, 0);
     EXPECT_EQ(beall.NemTudom, 4);
     EXPECT_EQ(drill.StatusPanelText(0), QStringLiteral("b.ask"));
-    EXPECT_EQ(drill.StatusPanelText(1), fromCp1250(hint()));
+    EXPECT_EQ(drill.StatusPanelText(1), fromTableText(hint()));
     EXPECT_EQ(beall.UtolsoFile, second);
     EXPECT_TRUE(drill.CommandsEnabled());
     EXPECT_FALSE(drill.Tbl1().Active());

@@ -10,6 +10,7 @@
 #include "output/Hatarolt.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "platform/PrivateProfile.h"
 #include "support/PdfText.h"
 #include "support/RecordingOpener.h"
@@ -71,8 +72,8 @@ QString writeTest(const QTemporaryDir& dir, const QString& name, const std::vect
     table.Open();
     for (const Pair& pair : pairs) {
         table.Append();
-        table.SetFieldValue("nyelv1", cp(pair.nyelv1));
-        table.SetFieldValue("nyelv2", cp(pair.nyelv2));
+        table.SetFieldValue("nyelv1", pair.nyelv1);
+        table.SetFieldValue("nyelv2", pair.nyelv2);
         table.Post();
     }
     const QString path = dir.filePath(name);
@@ -408,7 +409,7 @@ TEST_F(MainWindowTest, DrillRunWithKeysOnly) {
     EXPECT_EQ(text("DBText1"), QString());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Information);
-    EXPECT_EQ(boxes.shown()[0].text, cp("Készen vagyunk...."));
+    EXPECT_EQ(boxes.shown()[0].text, "Készen vagyunk....");
     EXPECT_EQ(boxes.shown()[0].owner, window.get());
     for (const char* name : {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo"})
         EXPECT_FALSE(window->action(name)->isEnabled()) << name;
@@ -450,7 +451,7 @@ TEST_F(MainWindowTest, OpenAndAppendShareOneDialog) {
     const FileDialogSettings& firstShown = dialogs.shown()[0].settings;
     EXPECT_EQ(dialogs.shown()[0].kind, ScriptedFileDialogs::Kind::Open);
     EXPECT_EQ(firstShown.fileName, dir.filePath(QStringLiteral("Ask/elso.ask")));
-    EXPECT_EQ(firstShown.filter, cp("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
+    EXPECT_EQ(firstShown.filter, "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*");
     EXPECT_EQ(bareExtension(firstShown.defaultExtension), QStringLiteral("ask"));
     EXPECT_TRUE(firstShown.mustExist);
     EXPECT_EQ(dialogs.shown()[1].settings.fileName, a);
@@ -559,7 +560,7 @@ TEST(SqlExport, QuotesAndEmptyFields) {
         {"empty", "", "''"},
         {"only_quote", "'", "''''"},
         {"two_quotes", "a''b", "'a''''b'"},
-        {"accented", cp("körte"), "'" + cp("körte") + "'"},
+        {"accented", "körte", "'körte'"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(SQLQuoted(row.text), row.quoted) << row.name;
@@ -667,7 +668,7 @@ TEST_F(MainWindowTest, NyomtatWithoutAPrinterSaysSo) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
     EXPECT_EQ(boxes.shown()[0].owner, window.get());
-    EXPECT_TRUE(fromCp1250(boxes.shown()[0].text).startsWith(u("Nincs beállított nyomtató.")));
+    EXPECT_TRUE(fromTableText(boxes.shown()[0].text).startsWith(u("Nincs beállított nyomtató.")));
 }
 
 // "Nyomtatási kép" shows the preview over the window; the list leaves the drill's table on
@@ -694,7 +695,7 @@ TEST_F(MainWindowTest, NyomtatasiKepShowsThePreviewAndEndsOnTheLastPair) {
     EXPECT_EQ(owner, window.get());
     TMemTable& table = window->drill().Tbl();
     EXPECT_EQ(table.RecNo(), 3);
-    EXPECT_EQ(text("DBText1"), fromCp1250(table.FieldByName("nyelv1").AsString()));
+    EXPECT_EQ(text("DBText1"), fromTableText(table.FieldByName("nyelv1").AsString()));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
