@@ -3,7 +3,6 @@
 #include "TesztSupport.h"
 #include "app/Config.h"
 #include "data/FieldSets.h"
-#include "platform/Cp1250.h"
 #include "support/TestFiles.h"
 #include "ui/ImageList.h"
 #include "ui/Placement.h"
@@ -36,7 +35,7 @@ const QString Nevtelen = QStringLiteral("Névtelen teszt");
 const std::string NincsMentve = "File nincs mentve. Elmentsem?";
 
 std::pair<std::string, std::string> pair(const char* a, const char* b) {
-    return {cp(a), cp(b)};
+    return {std::string(a), std::string(b)};
 }
 
 // The editor window, shown, with every box and dialog scripted and three test files beside
@@ -209,7 +208,7 @@ TEST_F(EditorTest, ClosingAfterOpeningAsksAndCancelKeepsTheWindow) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::YesNoCancel);
     EXPECT_EQ(boxes.shown()[0].text, NincsMentve);
-    EXPECT_EQ(boxes.shown()[0].caption, cp("Kérdés"));
+    EXPECT_EQ(boxes.shown()[0].caption, "Kérdés");
     EXPECT_EQ(boxes.shown()[0].owner, &frm);
 
     boxes.answerNo();
@@ -305,8 +304,8 @@ TEST_F(EditorTest, SavingAnUntitledTestOverAnExistingFileAsks) {
     frm.aMentes->trigger();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::YesNo);
-    EXPECT_EQ(boxes.shown()[0].text, cp("A ...\\lecke.ask már létezik. Felülírjam?"));
-    EXPECT_EQ(boxes.shown()[0].caption, cp("Megerősítés"));
+    EXPECT_EQ(boxes.shown()[0].text, "A ...\\lecke.ask már létezik. Felülírjam?");
+    EXPECT_EQ(boxes.shown()[0].caption, "Megerősítés");
     EXPECT_THAT(readTest(path("lecke.ask")), ElementsAre(pair("régi", "old")));
 
     files.choose(path("lecke"));
@@ -330,7 +329,7 @@ TEST_F(EditorTest, SaveAsOfTheCurrentFileAsksAndProposesIt) {
     files.choose(path("full.ask"));
     boxes.answerNo();
     frm.aMentesMaskent->trigger();
-    EXPECT_THAT(questions(), ElementsAre(cp("A ...\\full.ask már létezik. Felülírjam?")));
+    EXPECT_THAT(questions(), ElementsAre("A ...\\full.ask már létezik. Felülírjam?"));
     EXPECT_EQ(files.shown().back().settings.fileName, path("full.ask"));
     EXPECT_TRUE(logic().Modified());
 }
@@ -364,7 +363,7 @@ TEST_F(EditorTest, FileDialogsOfTheWindow) {
     saveAs("masik.ask");
     importCsv();
     ASSERT_EQ(files.shown().size(), 3u);
-    const std::string ask = cp("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*");
+    const std::string ask = "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*";
     EXPECT_EQ(files.shown()[0].kind, ScriptedFileDialogs::Kind::Open);
     EXPECT_EQ(files.shown()[0].settings.filter, ask);
     EXPECT_EQ(files.shown()[1].kind, ScriptedFileDialogs::Kind::Save);
@@ -550,8 +549,8 @@ protected:
     SearchTest() {
         for (const char* word : {"alma", "ablak", "ász", "Ágnes", "5 perc", "-os", "zebra"}) {
             tbl().Append();
-            tbl().SetFieldValue("nyelv1", cp(word));
-            tbl().SetFieldValue("nyelv2", cp(word) + "2");
+            tbl().SetFieldValue("nyelv1", std::string(word));
+            tbl().SetFieldValue("nyelv2", std::string(word) + "2");
             tbl().Post();
         }
         tbl().First();
@@ -577,7 +576,7 @@ TEST_P(TypingInTheGrid, StartsASearchWithTheSmallLetter) {
     tbl().Locate("nyelv1", std::string("zebra"));
     typeChar(*frm.DBGrid1, GetParam().key);
     EXPECT_EQ(frm.Edit1->text(), GetParam().searchText);
-    EXPECT_EQ(current(), cp(GetParam().current));
+    EXPECT_EQ(current(), std::string(GetParam().current));
     const bool searched = !GetParam().searchText.isEmpty();
     EXPECT_EQ(frm.focusWidget(), searched ? static_cast<QWidget*>(frm.Edit1) : frm.DBGrid1);
     if (searched) {
