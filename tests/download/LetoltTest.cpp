@@ -6,7 +6,7 @@
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "editor/TesztSupport.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/HttpTestServer.h"
 #include "support/TestFiles.h"
 #include "ui/ImageList.h"
@@ -50,8 +50,8 @@ QByteArray catalogueBytes(const std::vector<Entry>& entries) {
     table.Open();
     for (const Entry& entry : entries) {
         table.Append();
-        table.SetFieldValue("nyelv", cp(entry.nyelv));
-        table.SetFieldValue("nev", cp(entry.nev));
+        table.SetFieldValue("nyelv", std::string(entry.nyelv));
+        table.SetFieldValue("nev", std::string(entry.nev));
         table.SetFieldValue("link", entry.link);
         table.Post();
     }
@@ -116,7 +116,7 @@ protected:
 
     // Makes the entry with this name current, as a click on its row would.
     void select(Tfrm_Letolt& frm, const char* nev) {
-        ASSERT_TRUE(frm.logic().Tbl().Locate("nev", cp(nev)));
+        ASSERT_TRUE(frm.logic().Tbl().Locate("nev", std::string(nev)));
     }
 
     QTemporaryDir dir;
@@ -207,7 +207,7 @@ TEST_F(LetoltTest, ProposedNames) {
         EXPECT_TRUE(frm->isVisible()) << "a cancelled dialog keeps the window open";
     }
     const FileDialogSettings& dialog = files.shown()[0].settings;
-    EXPECT_EQ(fromCp1250(dialog.filter),
+    EXPECT_EQ(fromTableText(dialog.filter),
               QStringLiteral("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
     EXPECT_TRUE(dialog.defaultExtension.isEmpty());
     EXPECT_EQ(dialog.initialDir, path("Ask"));
