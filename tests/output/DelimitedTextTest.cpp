@@ -26,8 +26,8 @@ protected:
     void add(TValue sorszam, const char* nyelv1, const char* nyelv2) {
         table.Append();
         table.SetFieldValue("sorszam", sorszam);
-        table.SetFieldValue("nyelv1", cp(nyelv1));
-        table.SetFieldValue("nyelv2", cp(nyelv2));
+        table.SetFieldValue("nyelv1", std::string(nyelv1));
+        table.SetFieldValue("nyelv2", std::string(nyelv2));
         table.Post();
     }
 

@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "data/FieldSets.h"
 #include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
 #include "ui/FocusColour.h"
@@ -11,6 +12,7 @@
 #include "ui/ScriptedDialogs.h"
 #include "ui/ShellFolders.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,9 +65,9 @@ protected:
     void add(std::int32_t sorszam, const char* nyelv1, const char* nyelv2) {
         table.Append();
         table.SetFieldValue("sorszam", sorszam);
-        table.SetFieldValue("nyelv1", cp(nyelv1));
+        table.SetFieldValue("nyelv1", std::string(nyelv1));
         if (*nyelv2 != 0)
-            table.SetFieldValue("nyelv2", cp(nyelv2));
+            table.SetFieldValue("nyelv2", std::string(nyelv2));
         table.Post();
     }
 
@@ -93,7 +95,7 @@ protected:
     std::vector<std::string> shownTexts() const {
         std::vector<std::string> texts;
         for (const auto& shown : boxes.shown())
-            texts.push_back(fromCp1250(shown.text).toStdString());
+            texts.push_back(fromTableText(shown.text).toStdString());
         return texts;
     }
 
@@ -199,7 +201,7 @@ TEST_F(HataroltTest, ControlsCaptionsAndStartValues) {
     EXPECT_EQ(d.Edit1->text(), path("out.csv"));
     EXPECT_EQ(d.SaveDialog1.fileName, path("out.csv"));
     EXPECT_EQ(d.SaveDialog1.defaultExtension, u("csv"));
-    EXPECT_EQ(fromCp1250(d.SaveDialog1.filter),
+    EXPECT_EQ(fromTableText(d.SaveDialog1.filter),
               u("CSV állományok (*.csv)|*.csv|Text állományok (*.txt)|*.txt|Excel munkalap "
                 "(*.xls)|*.xls|Minden állomány (*.*)|*.*"));
 }
@@ -230,15 +232,15 @@ TEST_F(HataroltTest, TabOrderFollowsTheControlList) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.CheckListBox1->setFocus();
     std::vector<QWidget*> order;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         order.push_back(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // The radio groups take the focus on their chosen item; "Megállít" is disabled.
-    EXPECT_THAT(order,
-                ElementsAre(d.CheckListBox1, d.Button4, d.Button5, d.RadioGroup2Items->button(0),
-                            d.RadioGroup1Items->button(2), d.CheckBox1, d.CheckBox2, d.CheckBox3,
-                            d.CheckBox4, d.Edit1, d.Button1, d.Button2));
+    EXPECT_THAT(order, ElementsAre(d.CheckListBox1, d.Button4, d.Button5,
+                                   d.RadioGroup2Items->button(0), d.RadioGroup1Items->button(2),
+                                   d.CheckBox1, d.CheckBox2, d.CheckBox3, d.CheckBox4, d.Edit1,
+                                   static_cast<QWidget*>(d.ComboBox1), d.Button1, d.Button2));
     EXPECT_EQ(QApplication::focusWidget(), d.CheckListBox1) << "round again";
     d.CheckBox1->setFocus();
     QTest::keyClick(d.CheckBox1, Qt::Key_Backtab, Qt::ShiftModifier);

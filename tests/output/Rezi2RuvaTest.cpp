@@ -70,7 +70,7 @@ protected:
     void add(int count) {
         for (int i = 0; i < count; ++i) {
             table.Append();
-            table.SetFieldValue("nyelv1", cp("szó") + std::to_string(table.RecordCount()));
+            table.SetFieldValue("nyelv1", "szó" + std::to_string(table.RecordCount()));
             table.SetFieldValue("nyelv2", "word" + std::to_string(table.RecordCount()));
             table.Post();
         }
@@ -78,13 +78,13 @@ protected:
 
     std::unique_ptr<Tfrm_Rezi2Ruva> makeDialog(const QString& fixed = {}) {
         auto dialog = std::make_unique<Tfrm_Rezi2Ruva>(
-            table, MezoListaBetoltes(NyelvOszlopok(false)), cp("Német ábc"), "", fixed, starter);
+            table, MezoListaBetoltes(NyelvOszlopok(false)), "Német ábc", "", fixed, starter);
         return dialog;
     }
 
     // The page as the writer makes it for these columns and title.
     QByteArray expectedPage() {
-        THtmlOldal page(table, MezoListaBetoltes(NyelvOszlopok(false)), cp("Német ábc"), "");
+        THtmlOldal page(table, MezoListaBetoltes(NyelvOszlopok(false)), "Német ábc", "");
         return page.Build();
     }
 
@@ -401,7 +401,7 @@ TEST_F(Rezi2RuvaTest, ButtonsWaitWhileThePageIsMailed) {
 
 TEST_F(Rezi2RuvaTest, FixedFileNameWritesAtOnceAndOpensThePage) {
     const QString page = path("fix.htm");
-    HtmlKiiras(table, NyelvOszlopok(false), cp("Német ábc"), "", page, starter);
+    HtmlKiiras(table, NyelvOszlopok(false), "Német ábc", "", page, starter);
     EXPECT_EQ(readAll(page), expectedPage());
     EXPECT_EQ(opener->urls, std::vector<QUrl>{QUrl::fromLocalFile(page)});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -440,7 +440,7 @@ TEST_F(Rezi2RuvaTest, WithoutFileNameTheDialogAsksModally) {
         d.Edit1->setText(path("kert.htm"));
         d.Button1->click();
     });
-    HtmlKiiras(table, NyelvOszlopok(false), cp("Német ábc"), "", {}, starter);
+    HtmlKiiras(table, NyelvOszlopok(false), "Német ábc", "", {}, starter);
     EXPECT_EQ(QFileInfo(proposed).fileName(), u("n_met-_bc.htm"));
     EXPECT_EQ(readAll(path("kert.htm")), expectedPage());
     EXPECT_EQ(opener->urls, std::vector<QUrl>{QUrl::fromLocalFile(path("kert.htm"))});
