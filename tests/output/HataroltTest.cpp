@@ -12,10 +12,10 @@
 #include "ui/ScriptedDialogs.h"
 #include "ui/ShellFolders.h"
 
-#include <QComboBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
