@@ -46,7 +46,7 @@ TEST(SorokOsszefuzese, JoinsTheLinesWithTheSeparator) {
 }
 
 TEST(SzovegTorles, RemovesThePart) {
-    EXPECT_EQ(SzovegTorles("&", cp("&Fájl")), cp("Fájl"));
+    EXPECT_EQ(SzovegTorles("&", "&Fájl"), "Fájl");
     EXPECT_EQ(SzovegTorles("&", "a&&b&"), "ab");
     EXPECT_EQ(SzovegTorles("&", "semmi"), "semmi");
     EXPECT_EQ(SzovegTorles("", "marad"), "marad");
@@ -57,7 +57,7 @@ TEST(SzovegTorles, RemovesThePart) {
 TEST(FieldValues, NullGivesTheDefault) {
     EXPECT_EQ(VarSzoveg(TValue{}, "nincs"), "nincs");
     EXPECT_EQ(VarSzoveg(TValue{std::int32_t(-42)}, "nincs"), "-42");
-    EXPECT_EQ(VarSzoveg(TValue{cp("körte")}, "nincs"), cp("körte"));
+    EXPECT_EQ(VarSzoveg(TValue{"körte"}, "nincs"), "körte");
     EXPECT_EQ(VarSzoveg(TValue{std::string()}, "nincs"), "");
 
     EXPECT_EQ(VarSzam(TValue{}, 2.5), 2.5);
