@@ -37,17 +37,21 @@ public:
     std::vector<Program> started;
 };
 
+// A file name of other scripts with characters that mean something in an address.
+const QString OtherScripts = QStringLiteral(u"привет λόγος #1 %41 ?.ask");
+
 class StarterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         writeAll(path(QStringLiteral("szótár.ask")), "1\r\n");
+        writeAll(path(OtherScripts), "1\r\n");
         ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("tesztek")));
         starter_.OnError = [this](int error) { errors_.push_back(error); };
     }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
-    // The temporary folder as the program holds it: code page 1250 text.
+    // The temporary folder as the program holds it: UTF-8 text.
     std::string dir() const { return toTableText(dir_.path()); }
 
     QTemporaryDir dir_;
@@ -58,7 +62,7 @@ protected:
 
 struct OpenRow {
     const char* name;
-    // Command and DefaultDir, given the temporary folder (code page 1250).
+    // Command and DefaultDir, given the temporary folder (UTF-8).
     std::function<std::string(const std::string& dir)> command;
     std::function<std::string(const std::string& dir)> defaultDir;
     // The address the desktop receives, given the temporary folder.
@@ -99,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         OpenRow{"absolute_file_ignores_default_dir",
                 [](const std::string& d) { return d + "/szótár.ask"; },
                 [](const std::string&) { return std::string("/nincs/ilyen"); }, dictionary},
+        OpenRow{"any_characters_through_a_file_address",
+                [](const std::string& d) { return d + "/" + OtherScripts.toStdString(); }, none,
+                [](const QString& d) {
+                    return QUrl::fromLocalFile(d + QLatin1Char('/') + OtherScripts);
+                }},
         OpenRow{
             "folder", [](const std::string&) { return std::string("tesztek"); }, same,
             [](const QString& d) { return QUrl::fromLocalFile(d + QStringLiteral("/tesztek")); }},
