@@ -1,23 +1,27 @@
 #include "output/RptLista.h"
 
-#include "platform/TableText.h"
 #include "platform/Error.h"
 #include "platform/OutputClock.h"
 #include "platform/SafeSave.h"
+#include "platform/TableText.h"
 #include "ui/Links.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <string_view>
 
 namespace {
 
 const QColor Grey(0x80, 0x80, 0x80);
 
-// The design family first; where it is missing, the Liberation family with its metrics.
+// The design family first; where it is missing, the Liberation family with its metrics. Both
+// hold Latin, Greek and Cyrillic; a character of another script is taken from DejaVu.
 QFont designFont(const char* family, const char* standIn, double points, bool bold = false) {
     QFont font;
-    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn)});
+    const bool mono = std::string_view(standIn).ends_with("Mono");
+    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn),
+                      mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;

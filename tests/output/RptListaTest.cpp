@@ -444,6 +444,19 @@ TEST_F(RptListaPdf, EveryHungarianLetterStaysText) {
         EXPECT_TRUE(found.contains(QString::fromUtf8(expected))) << expected;
 }
 
+// Greek and Cyrillic pairs and a title of other scripts stay text a PDF reader finds.
+TEST_F(RptListaPdf, GreekAndCyrillicStayText) {
+    TMemTable table("Tbl");
+    fill(table, {{"привет", "szia"}, {"λόγος", "szó"}, {"ЁЖИК Ωμέγα", "sün"}});
+    QStringList found;
+    for (const PdfWord& word : pdfWords(write(table, "Орфография λέξεις.ask")))
+        found << word.text;
+    for (const char* expected :
+         {"Орфография", "λέξεις.ask", "привет", "szia", "λόγος", "szó", "ЁЖИК", "Ωμέγα", "sün"})
+        EXPECT_TRUE(found.contains(QString::fromUtf8(expected)))
+            << expected << " in " << found.join(QLatin1Char(' ')).toStdString();
+}
+
 // The fields are bound by name: the left and right texts show the fields named, in that
 // order.
 TEST_F(RptListaPdf, TextsShowTheFieldsNamed) {
