@@ -2,6 +2,7 @@
 
 #include "TesztSupport.h"
 #include "app/Config.h"
+#include "app/Drill.h"
 #include "data/FieldSets.h"
 #include "support/TestFiles.h"
 #include "ui/ImageList.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -849,6 +851,50 @@ TEST_F(EditorTest, ATestCanBeMadeFromNothingWithTheKeyboard) {
     EXPECT_FALSE(logic().Modified());
     EXPECT_EQ(frm.Panel1->text(), QStringLiteral("allatok.ask"));
     EXPECT_TRUE(frm.close());
+}
+
+// A learner of Russian and Greek types the pairs, saves, opens the test again and drills it:
+// every letter is kept on the way, in the file (UTF-8 after its mark), the grid and the card.
+TEST_F(EditorTest, CyrillicAndGreekWordsTypedSavedReopenedAndDrilled) {
+    script.then(PairDialogScript::typePair("привет", "szia"));
+    script.then(PairDialogScript::typePair("λόγος", "szó"));
+    script.then(PairDialogScript::escape());
+    pressKey(frm, Qt::Key_Insert);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    files.choose(path("orosz"));
+    pressKey(frm, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(script.pendingSteps(), 0u);
+
+    const QByteArray bytes = readAll(path("orosz.ask"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a test the code page cannot hold is UTF-8";
+    EXPECT_TRUE(bytes.contains("\"привет\",\"szia\""));
+    EXPECT_TRUE(bytes.contains("\"λόγος\",\"szó\""));
+
+    open("empty.ask");
+    open("orosz.ask");
+    EXPECT_THAT(pairs(), ElementsAre(pair("λόγος", "szó"), pair("привет", "szia")));
+    const QAbstractItemModel& grid = *frm.DBGrid1->model();
+    QStringList shown;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        for (int column = 0; column < grid.columnCount(); ++column)
+            shown << grid.index(row, column).data().toString();
+    EXPECT_TRUE(shown.contains(QStringLiteral(u"привет")));
+    EXPECT_TRUE(shown.contains(QStringLiteral(u"λόγος")));
+
+    TBeall beall;
+    Drill drill(beall);
+    drill.TesztMegnyitas(path("orosz.ask"), false);
+    std::map<std::string, std::string> answers{{"привет", "szia"}, {"λόγος", "szó"}};
+    for (int card = 0; card < 2; ++card) {
+        const std::string question = drill.DBText1Text();
+        ASSERT_EQ(answers.count(question), 1u) << question;
+        drill.aMegnezemExecute();
+        EXPECT_EQ(drill.DBText2Text(), answers[question]);
+        answers.erase(question);
+        drill.aEztMarTudomExecute();
+    }
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(drill.Tudom(), 2);
 }
 
 } // namespace
