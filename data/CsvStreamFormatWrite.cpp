@@ -232,12 +232,17 @@ void writeValue(BufferedWriter& out, const TValue& value) {
     }
 }
 
+// Text values are read in place: a million records are written without copying their texts.
 void writeRecord(BufferedWriter& out, const TMemTable& table,
                  const std::vector<const TField*>& fields, int row) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out.put(Comma);
-        writeValue(out, table.ValueAt(row, fields[i]->Index()));
+        const int index = fields[i]->Index();
+        if (const std::optional<std::string_view> text = table.TextAt(row, index))
+            out.escapedValue(*text);
+        else
+            writeValue(out, table.ValueAt(row, index)); // a number, or null: nothing
     }
     out.put(Comma);
     out.endLine();
@@ -256,15 +261,10 @@ bool codePageFile(const TMemTable& table, const std::vector<const TField*>& fiel
     for (const TIndexDef& index : table.IndexDefs())
         if (!fitsCodePage(indexDefinition(index)))
             return false;
-    const int count = table.RecordCount();
-    for (int row = 0; row < count; ++row)
-        for (const TField* field : fields) {
-            const TValue value = table.ValueAt(row, field->Index());
-            const auto* text = std::get_if<std::string>(&value);
-            if (text && !fitsCodePage(*text))
-                return false;
-        }
-    return true;
+    std::vector<int> indexes;
+    for (const TField* field : fields)
+        indexes.push_back(field->Index());
+    return table.EveryText(indexes, fitsCodePage);
 }
 
 // False when the device refused a write; the table's own failures are thrown.

@@ -397,6 +397,35 @@ TValue TMemTable::ValueAt(int row, int fieldIndex) const {
     return Impl::toValue(v, d->integerField[size_t(fieldIndex)]);
 }
 
+std::optional<std::string_view> TMemTable::TextAt(int row, int fieldIndex) const {
+    d->requireActive();
+    if (row < 0 || row >= d->count())
+        throw tableError(*this, "List index out of bounds (" + std::to_string(row) + ")");
+    if (fieldIndex < 0 || fieldIndex >= FieldCount())
+        throw indexError(fieldIndex);
+    if (d->integerField[size_t(fieldIndex)])
+        return std::nullopt;
+    const StoredValue v = d->stored(d->order()[size_t(row)], fieldIndex);
+    return v.null ? std::nullopt : std::optional<std::string_view>(v.text);
+}
+
+bool TMemTable::EveryText(const std::vector<int>& fieldIndexes,
+                          const std::function<bool(std::string_view)>& test) const {
+    d->requireActive();
+    for (const int field : fieldIndexes)
+        if (field < 0 || field >= FieldCount())
+            throw indexError(field);
+    for (const std::uint32_t slot : d->rowOrder.toVector())
+        for (const int field : fieldIndexes) {
+            if (d->integerField[size_t(field)])
+                continue;
+            const StoredValue v = d->stored(slot, field);
+            if (!v.null && !test(v.text))
+                return false;
+        }
+    return true;
+}
+
 void TMemTable::DisableControls() {
     ++d->disabled;
 }

@@ -183,6 +183,30 @@ private:
     std::vector<Column> columns_;
 };
 
+bool fitsCodePage(std::string_view text) {
+    return isAscii(text) || fitsCp1250(text);
+}
+
+// Whether everything the export can write has a code page form: the written fields' texts in
+// every record, their names and labels, and the qualifier. Then the automatic choice is the
+// code page from the start and the output streams; otherwise it is held back line by line
+// until it is known whether the written part needs UTF-8.
+bool codePageExport(const TMemTable& table, const DelimitedTextOptions& options) {
+    if (!fitsCodePage(options.Qualifier) || static_cast<unsigned char>(options.Delimiter) >= 0x80)
+        return false;
+    std::vector<int> indexes;
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        const TField& field = table.Fields(i);
+        if (std::find(options.Fields.begin(), options.Fields.end(), field.FieldName()) ==
+            options.Fields.end())
+            continue;
+        if (!fitsCodePage(field.FieldName()) || !fitsCodePage(field.DisplayName()))
+            return false;
+        indexes.push_back(i);
+    }
+    return table.EveryText(indexes, fitsCodePage);
+}
+
 } // namespace
 
 int TDelimitedTextExport::ExportToStream(TMemTable& table, QIODevice& device) {
@@ -192,7 +216,11 @@ int TDelimitedTextExport::ExportToStream(TMemTable& table, QIODevice& device) {
     try {
         table.First();
         QuietControls quiet(table);
-        Output out(device, Options.Encoding);
+        const TextEncoding encoding =
+            Options.Encoding == TextEncoding::Automatic && codePageExport(table, Options)
+                ? TextEncoding::Cp1250
+                : Options.Encoding;
+        Output out(device, encoding);
         Writer writer(table, Options, out);
         writer.header();
         out.endLine();

@@ -183,6 +183,32 @@ TEST(FieldTest, FieldsAreForAClosedTable) {
 
 // ---- Values --------------------------------------------------------------------------------
 
+// TextAt reads a text in place, in the current order; EveryText visits the texts of the
+// fields asked for only, skipping nulls and integers.
+TEST_F(TableTest, TextsAreReadInPlace) {
+    fill({"körte", "привет", "alma"});
+    table.Append();
+    table.FieldByName("sorszam").SetAsInteger(4);
+    table.Post(); // nyelv1 null
+    table.SortOn("nyelv1");
+    EXPECT_EQ(table.TextAt(0, 1), std::nullopt) << "null sorts first";
+    EXPECT_EQ(table.TextAt(1, 1), std::optional<std::string_view>("alma"));
+    EXPECT_EQ(table.TextAt(3, 1), std::optional<std::string_view>("привет"));
+    EXPECT_EQ(table.TextAt(1, 0), std::nullopt) << "an integer field";
+    EXPECT_EQ(failure([&] { table.TextAt(4, 1); }), "Tbl: List index out of bounds (4)");
+
+    std::vector<std::string> seen;
+    auto collect = [&](std::string_view text) {
+        seen.emplace_back(text);
+        return true;
+    };
+    EXPECT_TRUE(table.EveryText({0, 1}, collect));
+    EXPECT_THAT(seen, ::testing::UnorderedElementsAre("körte", "привет", "alma"));
+    auto latin = [](std::string_view text) { return text.find("\xD0") == std::string_view::npos; };
+    EXPECT_FALSE(table.EveryText({1}, latin));
+    EXPECT_TRUE(table.EveryText({0, 2}, latin)) << "nyelv2 is null everywhere";
+}
+
 TEST_F(TableTest, StringsAreCutToSizeAndAtTheFirstNul) {
     table.Append();
     TField& text = table.FieldByName("nyelv1");
