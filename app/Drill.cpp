@@ -1,6 +1,7 @@
 #include "app/Drill.h"
 
 #include "data/FieldSets.h"
+#include "platform/Utf8.h"
 
 #include <QFileInfo>
 #include <utility>
@@ -216,8 +217,10 @@ void Drill::FormKeyPress(char key) {
 
 void Drill::TblAfterScroll(TMemTable& table) {
     (void)table;
-    questionFontSize_ = CardFontSize(static_cast<int>(DBText1Text().size()), questionFontSize_);
-    answerFontSize_ = CardFontSize(static_cast<int>(DBText2Text().size()), answerFontSize_);
+    // The card's size steps count characters, whatever their length in UTF-8.
+    questionFontSize_ =
+        CardFontSize(static_cast<int>(utf8Length(DBText1Text())), questionFontSize_);
+    answerFontSize_ = CardFontSize(static_cast<int>(utf8Length(DBText2Text())), answerFontSize_);
     Q_EMIT cardChanged();
 }
 

@@ -4,8 +4,8 @@
 #include "app/Random.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/TableText.h"
 #include "platform/SeedClock.h"
+#include "platform/TableText.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -587,6 +587,21 @@ TEST_F(DrillTest, CardFontSizeFollowsTheLengthOfEachSide) {
         EXPECT_EQ(drill.DBText1FontSize(), row.questionSize);
         EXPECT_EQ(drill.DBText2FontSize(), row.answerSize);
     }
+}
+
+// Cyrillic and Greek letters take two bytes each, yet count as one character.
+TEST_F(DrillTest, CardFontSizeCountsCharactersNotBytes) {
+    auto times = [](int n, const std::string& c) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += c;
+        return s;
+    };
+    drill.TesztMegnyitas(
+        writeTest(dir, QStringLiteral("sizes.ask"), {{times(48, "ж"), times(60, "λ") + "😀"}}),
+        false);
+    EXPECT_EQ(drill.DBText1FontSize(), 18);
+    EXPECT_EQ(drill.DBText2FontSize(), 12);
 }
 
 TEST_F(DrillTest, FontSizesFollowThePairThatBecomesCurrent) {
