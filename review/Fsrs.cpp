@@ -52,39 +52,36 @@ double unitFromSeed(quint64 seed) {
     return double(z >> 11) * 0x1.0p-53;
 }
 
-// The formulas of the model, pure functions of the weights.
 double curveFactor(double decay) {
     return round8(std::exp(std::pow(decay, -1) * std::log(0.9)) - 1.0);
 }
 
-struct Model {
+// The formulas of the model for one review of a card that has been reviewed before. The
+// factors every grade shares are computed once; the products keep the reference's order of
+// operations, so that they round alike.
+struct ReviewStep {
     const std::array<double, 21>& w;
-    double decay;
-    double factor;
+    double d, s, r;
+    double recallGrowth; // e^w8 * (11 - D) * S^-w9 * (e^(w10 * (1 - R)) - 1)
 
-    double forgettingCurve(double elapsedDays, double stability) const {
-        return round8(std::pow(1 + (factor * elapsedDays) / stability, decay));
+    ReviewStep(const std::array<double, 21>& weights, double expW8, double difficulty,
+               double stability, double retrievability)
+        : w(weights)
+        , d(difficulty)
+        , s(stability)
+        , r(retrievability)
+        , recallGrowth(
+              s > 0 ? expW8 * (11 - d) * std::pow(s, -w[9]) * (std::exp((1 - r) * w[10]) - 1) : 0) {
     }
 
-    double initStability(int g) const { return std::max(w[g - 1], 0.1); }
-
-    double initDifficulty(int g) const { return round8(w[4] - std::exp((g - 1) * w[5]) + 1); }
-
-    double nextDifficulty(double d, int g) const {
-        const double delta = -w[6] * (g - 3);
-        const double next = d + round8((delta * (10 - d)) / 9);
-        return clamp(round8(w[7] * initDifficulty(4) + (1 - w[7]) * next), 1, 10);
-    }
-
-    double recallStability(double d, double s, double r, int g) const {
+    double recallStability(int g) const {
         const double hardPenalty = g == 2 ? w[15] : 1;
         const double easyBonus = g == 4 ? w[16] : 1;
-        return round8(clamp(s * (1 + std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) *
-                                         (std::exp((1 - r) * w[10]) - 1) * hardPenalty * easyBonus),
-                            MinStability, MaxStability));
+        return round8(
+            clamp(s * (1 + recallGrowth * hardPenalty * easyBonus), MinStability, MaxStability));
     }
 
-    double forgetStability(double d, double s, double r) const {
+    double forgetStability() const {
         const double afterFail = round8(clamp(
             w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp((1 - r) * w[14]),
             MinStability, MaxStability));
@@ -92,8 +89,13 @@ struct Model {
         return clamp(round8(s), MinStability, afterFail);
     }
 
-    double nextStability(double d, double s, double r, int g) const {
-        return g == 1 ? forgetStability(d, s, r) : recallStability(d, s, r, g);
+    double stability(int g) const { return g == 1 ? forgetStability() : recallStability(g); }
+
+    // Towards the easiest grade's initial difficulty (easyDifficulty), damped near 10.
+    double difficulty(int g, double easyDifficulty) const {
+        const double delta = -w[6] * (g - 3);
+        const double next = d + round8((delta * (10 - d)) / 9);
+        return clamp(round8(w[7] * easyDifficulty + (1 - w[7]) * next), 1, 10);
     }
 };
 
@@ -126,36 +128,45 @@ Fsrs::Fsrs(FsrsParameters parameters)
     const double decay = -p_.w[20];
     factor_ = curveFactor(decay);
     intervalModifier_ = round8((std::pow(p_.requestRetention, 1 / decay) - 1) / factor_);
+    expW8_ = std::exp(p_.w[8]);
+    easyDifficulty_ = initialDifficulty(4);
+}
+
+double Fsrs::forgettingCurve(double elapsedDays, double stability) const {
+    return round8(std::pow(1 + (factor_ * elapsedDays) / stability, -p_.w[20]));
+}
+
+double Fsrs::initialDifficulty(int grade) const {
+    return round8(p_.w[4] - std::exp((grade - 1) * p_.w[5]) + 1);
 }
 
 FsrsCard Fsrs::next(const FsrsCard& card, qint64 nowMs, Rating rating, quint64 fuzzSeed) const {
-    const Model model{p_.w, -p_.w[20], factor_};
     const int g = std::clamp(int(rating), 1, 4);
     const bool isNew = card.state == CardState::New;
     // A clock set back must not produce a negative wait.
     const int elapsed =
         !isNew && card.lastReviewMs != 0 ? std::max(0, calendarDays(card.lastReviewMs, nowMs)) : 0;
-    const double r = isNew ? 1.0 : model.forgettingCurve(elapsed, card.stability);
+    const ReviewStep step(p_.w, expW8_, card.difficulty, card.stability,
+                          isNew ? 1.0 : forgettingCurve(elapsed, card.stability));
 
-    auto stabilityFor = [&](int grade) {
-        return isNew ? model.initStability(grade)
-                     : model.nextStability(card.difficulty, card.stability, r, grade);
-    };
+    // The stabilities of the grades up to the one given: the intervals are ordered, Again <=
+    // Hard < Good < Easy, each at least a day longer than the one below, so a grade's interval
+    // depends on those below it (and Again's on Hard's).
+    double stability[5] = {};
+    for (int grade = 1; grade <= std::max(g, 2); ++grade)
+        stability[grade] = isNew ? std::max(p_.w[grade - 1], 0.1) : step.stability(grade);
+
     const double fuzzFactor = unitFromSeed(fuzzSeed);
     auto intervalFor = [&](int grade) {
-        const double s = stabilityFor(grade);
-        const int ivl = int(std::min(std::max(1.0, roundHalfUp(s * intervalModifier_)),
-                                     double(p_.maximumInterval)));
+        const int ivl =
+            int(std::min(std::max(1.0, roundHalfUp(stability[grade] * intervalModifier_)),
+                         double(p_.maximumInterval)));
         if (!p_.fuzz || ivl < 2.5)
             return ivl;
         int low = 0, high = 0;
         fuzzRange(ivl, elapsed, p_.maximumInterval, low, high);
         return int(std::floor(fuzzFactor * (high - low + 1) + low));
     };
-
-    // The four grades' intervals are ordered: Again <= Hard < Good < Easy, each at least a day
-    // longer than the one below. Only the grades up to the one given (and Hard for Again)
-    // matter for it.
     const int hard = intervalFor(2);
     const int again = std::min(intervalFor(1), hard);
     int interval = std::max(hard, again + 1);
@@ -167,9 +178,9 @@ FsrsCard Fsrs::next(const FsrsCard& card, qint64 nowMs, Rating rating, quint64 f
         interval = std::max(intervalFor(4), interval + 1);
 
     FsrsCard result = card;
-    result.stability = stabilityFor(g);
+    result.stability = stability[g];
     result.difficulty =
-        isNew ? clamp(model.initDifficulty(g), 1, 10) : model.nextDifficulty(card.difficulty, g);
+        isNew ? clamp(initialDifficulty(g), 1, 10) : step.difficulty(g, easyDifficulty_);
     result.scheduledDays = interval;
     result.dueMs = nowMs + qint64(interval) * MsPerDay;
     result.lastReviewMs = nowMs;
@@ -184,7 +195,7 @@ double Fsrs::retrievability(const FsrsCard& card, qint64 nowMs) const {
     if (card.state == CardState::New)
         return 1.0;
     const qint64 elapsed = std::max<qint64>(0, floorDiv(nowMs - card.lastReviewMs, MsPerDay));
-    return Model{p_.w, -p_.w[20], factor_}.forgettingCurve(double(elapsed), round8(card.stability));
+    return forgettingCurve(double(elapsed), round8(card.stability));
 }
 
 } // namespace review

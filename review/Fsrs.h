@@ -46,9 +46,14 @@ public:
     double retrievability(const FsrsCard& card, qint64 nowMs) const;
 
 private:
+    double forgettingCurve(double elapsedDays, double stability) const;
+    double initialDifficulty(int grade) const;
+
     FsrsParameters p_;
     double factor_ = 0;           // of the forgetting curve, from the decay w[20]
     double intervalModifier_ = 0; // days of interval per day of stability at the retention
+    double expW8_ = 0;
+    double easyDifficulty_ = 0; // the initial difficulty of Easy, where difficulty reverts to
 };
 
 } // namespace review
