@@ -142,7 +142,11 @@ double Fsrs::initialDifficulty(int grade) const {
 
 FsrsCard Fsrs::next(const FsrsCard& card, qint64 nowMs, Rating rating, quint64 fuzzSeed) const {
     const int g = std::clamp(int(rating), 1, 4);
-    const bool isNew = card.state == CardState::New;
+    // A memory state no review can give (a damaged record) starts over like a new card's,
+    // keeping the counts, rather than spreading NaNs through every later review.
+    const bool isNew = card.state == CardState::New || !(card.stability >= MinStability) ||
+                       !(card.difficulty >= 1) || !std::isfinite(card.stability) ||
+                       !std::isfinite(card.difficulty);
     // A clock set back must not produce a negative wait.
     const int elapsed =
         !isNew && card.lastReviewMs != 0 ? std::max(0, calendarDays(card.lastReviewMs, nowMs)) : 0;
@@ -156,7 +160,7 @@ FsrsCard Fsrs::next(const FsrsCard& card, qint64 nowMs, Rating rating, quint64 f
     for (int grade = 1; grade <= std::max(g, 2); ++grade)
         stability[grade] = isNew ? std::max(p_.w[grade - 1], 0.1) : step.stability(grade);
 
-    const double fuzzFactor = unitFromSeed(fuzzSeed);
+    const double fuzzFactor = p_.fuzz ? unitFromSeed(fuzzSeed) : 0;
     auto intervalFor = [&](int grade) {
         const int ivl =
             int(std::min(std::max(1.0, roundHalfUp(stability[grade] * intervalModifier_)),
@@ -189,6 +193,12 @@ FsrsCard Fsrs::next(const FsrsCard& card, qint64 nowMs, Rating rating, quint64 f
         ++result.lapses;
     result.state = CardState::Review;
     return result;
+}
+
+quint64 Fsrs::fuzzSeedOf(qint64 cardId, qint64 reviewMs) {
+    quint64 z = quint64(cardId) * 0x9e3779b97f4a7c15ULL ^ quint64(reviewMs);
+    z = (z ^ (z >> 33)) * 0xff51afd7ed558ccdULL;
+    return z ^ (z >> 33);
 }
 
 double Fsrs::retrievability(const FsrsCard& card, qint64 nowMs) const {

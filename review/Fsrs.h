@@ -42,6 +42,10 @@ public:
     // derives it from the card and the review, so a replay gives the same dates).
     FsrsCard next(const FsrsCard& card, qint64 nowMs, Rating rating, quint64 fuzzSeed = 0) const;
 
+    // A fuzz seed for the review of a card at a moment: the same card and moment always give
+    // the same seed, so a replay of the log fuzzes as the review did.
+    static quint64 fuzzSeedOf(qint64 cardId, qint64 reviewMs);
+
     // The probability of recall at nowMs (1 for a new card).
     double retrievability(const FsrsCard& card, qint64 nowMs) const;
 

@@ -161,6 +161,39 @@ TEST(FsrsTest, Retrievability) {
     EXPECT_EQ(fsrs.retrievability(card, card.lastReviewMs - Day), 1.0);
 }
 
+// A stored state no review can give (zero, negative or NaN stability, difficulty below 1)
+// is scheduled as a first review instead of producing NaN dates; the counts carry on.
+TEST(FsrsTest, DamagedStateStartsOver) {
+    const Fsrs fsrs = scheduler();
+    const qint64 now = ms("2025-01-01T09:00:00Z");
+    const FsrsCard fresh = fsrs.next(FsrsCard(), now, Rating::Good);
+    const std::pair<double, double> states[] = {{0, 5}, {-1, 5},           {std::nan(""), 5},
+                                                {3, 0}, {3, std::nan("")}, {HUGE_VAL, 5}};
+    for (const auto& [stability, difficulty] : states) {
+        SCOPED_TRACE(std::to_string(stability) + " " + std::to_string(difficulty));
+        FsrsCard card;
+        card.state = CardState::Review;
+        card.stability = stability;
+        card.difficulty = difficulty;
+        card.lastReviewMs = now - 10 * Day;
+        card.reps = 4;
+        card.lapses = 2;
+        const FsrsCard next = fsrs.next(card, now, Rating::Good);
+        EXPECT_EQ(next.dueMs, fresh.dueMs);
+        EXPECT_EQ(next.stability, fresh.stability);
+        EXPECT_EQ(next.difficulty, fresh.difficulty);
+        EXPECT_EQ(next.reps, 5);
+        EXPECT_EQ(next.lapses, 2);
+    }
+}
+
+TEST(FsrsTest, FuzzSeedsDependOnCardAndMoment) {
+    const quint64 seed = Fsrs::fuzzSeedOf(7, 1735722000000);
+    EXPECT_EQ(seed, Fsrs::fuzzSeedOf(7, 1735722000000));
+    EXPECT_NE(seed, Fsrs::fuzzSeedOf(8, 1735722000000));
+    EXPECT_NE(seed, Fsrs::fuzzSeedOf(7, 1735722000001));
+}
+
 TEST(FsrsTest, OutOfRangeParametersFallBackToTheDefaults) {
     for (double retention : {0.0, -0.5, 1.5, std::nan("")}) {
         FsrsParameters parameters;
