@@ -1,6 +1,7 @@
 #include "cli/Schedule.h"
 
 #include "cli/UsageError.h"
+#include "platform/Cp1250.h"
 #include "platform/Error.h"
 
 #include <QCommandLineParser>
@@ -56,8 +57,12 @@ int digits(QStringView text, int from, int count) {
     return value;
 }
 
-[[noreturn]] void badLine(int number, const std::string& what) {
-    throw VembaError("line " + std::to_string(number) + ": " + what);
+// Stops at a line that cannot be read, quoting (the start of) the part at fault.
+[[noreturn]] void badLine(int number, const char* what, QStringView quoted = {}) {
+    std::string message = "line " + std::to_string(number) + ": " + what;
+    if (!quoted.isNull())
+        message += ": " + toCp1250(quoted.left(40).toString());
+    throw VembaError(message);
 }
 
 // The number of an option: the whole text, else a mistake of the command line.
@@ -149,10 +154,9 @@ void scheduleReviews(QTextStream& in, QTextStream& out, const review::FsrsParame
         const QStringView gradeText = text.mid(gap).trimmed();
         const std::optional<qint64> now = parseUtcTime(timeText);
         if (!now)
-            badLine(number,
-                    "not a time like 2025-01-01T09:00:00Z: " + timeText.toString().toStdString());
+            badLine(number, "not a time like 2025-01-01T09:00:00Z", timeText);
         if (gradeText.size() != 1 || gradeText[0] < u'1' || gradeText[0] > u'4')
-            badLine(number, "not a grade from 1 to 4: " + gradeText.toString().toStdString());
+            badLine(number, "not a grade from 1 to 4", gradeText);
         if (card.state != review::CardState::New && *now < card.lastReviewMs)
             badLine(number, "earlier than the card's review before it");
         card = fsrs.next(card, *now, review::Rating(gradeText[0].unicode() - u'0'));

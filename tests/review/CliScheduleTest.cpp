@@ -140,6 +140,9 @@ TEST(CliScheduleTest, BadLinesStopWithTheirNumber) {
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("vemba-cli: line 4: "))) << r.err.toStdString();
         EXPECT_EQ(r.out.count(QLatin1Char('\n')), 3);
     }
+    // The part at fault is quoted as it was typed.
+    const Piped r = schedule({}, QStringLiteral("2025-01-01T09:00:00Z jó\n"));
+    EXPECT_EQ(r.err, QStringLiteral("vemba-cli: line 1: not a grade from 1 to 4: jó\n"));
 }
 
 TEST(CliScheduleTest, BadOptionsAreUsageErrors) {
