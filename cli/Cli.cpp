@@ -2,6 +2,8 @@
 
 #include "app/Config.h"
 #include "app/Drill.h"
+#include "cli/Schedule.h"
+#include "cli/UsageError.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "download/Catalogue.h"
@@ -54,6 +56,16 @@ const char* const Usage = R"(Usage:
       one test a line: language, name and link, separated by tabs. --refresh first
       fetches it again as "Lista frissítés" does, from URL, else from [Download]
       CatalogueUrl of the settings file, else from the maker's catalogue.
+  vemba-cli schedule [--retention R] [--maximum-interval DAYS]
+      Schedules review histories read from standard input, one review a line:
+      TIME GRADE, TIME in UTC as 2025-01-01T09:00:00Z, GRADE 1 (again), 2 (hard),
+      3 (good) or 4 (easy); an empty line starts a new card and is echoed. For
+      every review prints the due moment (in the same form), the interval in
+      days, the stability and the difficulty with 6 decimals and the lapses,
+      separated by tabs. R is the retention aimed at, more than 0 and at most 1
+      (default: 0.9), DAYS the longest interval (default: 36500). The intervals
+      are not fuzzed. A line that cannot be read stops it with exit status 1
+      and the line's number.
   vemba-cli --help | --version
 
 OUT's extension, in any case, chooses what convert writes:
@@ -85,11 +97,6 @@ An option of another kind of output is a usage error.
 Texts are UTF-8 on the command line and the terminal.
 Exit status: 0 success, 1 error (no output file is left behind), 2 usage error.
 )";
-
-// A mistake in the command line itself: reported with the usage text, exit status 2.
-struct UsageError {
-    QString message;
-};
 
 struct ConvertJob {
     QString table = QStringLiteral("drill");
@@ -479,6 +486,7 @@ void addOptions(QCommandLineParser& parser) {
         {QStringLiteral("column"), QStringLiteral("A column of the page."),
          QStringLiteral("column")},
     });
+    addScheduleOptions(parser);
     // The printed list's own.
     parser.addOptions({
         {QStringLiteral("left"), QStringLiteral("The printed list's left field."),
@@ -516,6 +524,8 @@ int dispatch(const QStringList& arguments, QTextStream& out) {
         return runDownload(positional);
     if (command == QStringLiteral("catalogue"))
         return runCatalogue(parser, out);
+    if (command == QStringLiteral("schedule"))
+        return runSchedule(parser, out);
     throw UsageError{command.isEmpty() ? QStringLiteral("no command given")
                                        : QStringLiteral("unknown command: ") + command};
 }
