@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "app/Drill.h"
+#include "cli/Review.h"
 #include "cli/Schedule.h"
 #include "cli/UsageError.h"
 #include "data/FieldSets.h"
@@ -66,6 +67,28 @@ const char* const Usage = R"(Usage:
       (default: 0.9), DAYS the longest interval (default: 36500). The intervals
       are not fuzzed. A line that cannot be read stops it with exit status 1
       and the line's number.
+  vemba-cli drill [--db PATH] [--direction first|second|mixed] [--due] [FILE...]
+      Drills on the terminal in typed mode: prints "? QUESTION", reads the answer
+      line, records it in the review log, then prints "= right EXPECTED" or
+      "= wrong EXPECTED" (exact comparison). A right answer leaves the drill, a
+      wrong one comes round again; it ends at the end of input or when nothing is
+      left. FILE's pairs are asked by the first language (default), the second or
+      either, drawn for each pair; --due drills the cards due today, of the FILEs
+      or of every test, each in its own direction.
+  vemba-cli reviews [--db PATH]
+      Prints the review log as CSV in time order, one review a line:
+      card_id,review_time,review_rating,review_state,review_duration (the time in
+      ms since the epoch, UTC; the duration in ms).
+  vemba-cli due [--db PATH]
+      Prints the cards due by the end of the learning day (it starts at 04:00):
+      test, question, answer and due moment (UTC), separated by tabs.
+  vemba-cli stats [--db PATH]
+      Prints per test the cards new, learning, young (interval under 21 days),
+      mature (21 days or more) and due today, and the true retention of the last
+      30 days (the share of reviews of learned cards answered right); a last line
+      sums every test.
+      PATH is the review log's database, by default Vemba.db in the program's
+      data folder.
   vemba-cli --help | --version
 
 OUT's extension, in any case, chooses what convert writes:
@@ -487,6 +510,7 @@ void addOptions(QCommandLineParser& parser) {
          QStringLiteral("column")},
     });
     addScheduleOptions(parser);
+    addReviewOptions(parser);
     // The printed list's own.
     parser.addOptions({
         {QStringLiteral("left"), QStringLiteral("The printed list's left field."),
@@ -526,6 +550,14 @@ int dispatch(const QStringList& arguments, QTextStream& out) {
         return runCatalogue(parser, out);
     if (command == QStringLiteral("schedule"))
         return runSchedule(parser, out);
+    if (command == QStringLiteral("drill"))
+        return runDrill(parser, out);
+    if (command == QStringLiteral("reviews"))
+        return runReviews(parser, out);
+    if (command == QStringLiteral("due"))
+        return runDue(parser, out);
+    if (command == QStringLiteral("stats"))
+        return runStats(parser, out);
     throw UsageError{command.isEmpty() ? QStringLiteral("no command given")
                                        : QStringLiteral("unknown command: ") + command};
 }
