@@ -2,6 +2,7 @@
 
 #include "data/MemTable.h"
 #include "output/DataToXLS.h"
+#include "output/DataToXLSX.h"
 #include "output/DelimitedText.h"
 #include "ui/FileDialogs.h"
 #include "ui/Starter.h"
@@ -22,8 +23,9 @@ class QToolButton;
 
 // The export dialog "Határolt szöveg export": the fields to write, the delimiter, the text
 // qualifier, the header options and the file name. A name ending in ".xls" (any case of the
-// letters) writes a worksheet with TDataToXLS, any other name delimited text with
-// TDelimitedTextExport; the dialog only wires its controls to them.
+// letters) writes a worksheet with TDataToXLS, one ending in ".xlsx" a workbook with
+// TDataToXLSX, any other name delimited text with TDelimitedTextExport; the dialog only wires
+// its controls to them.
 //
 // A text export lets window messages through while it runs, so "Megállít" can stop it; a
 // second "Export indítás" meanwhile does nothing, and closing the dialog takes effect when the
@@ -65,6 +67,7 @@ public:
 
     FileDialogSettings SaveDialog1;
     TDataToXLS DataToXLS1;
+    TDataToXLSX DataToXLSX1;
     TStarter Exe;
 
     // True while an export runs.
@@ -93,8 +96,8 @@ private:
 
     DelimitedTextOptions textOptions() const;
     bool textExport(const QString& path);
-    bool workbookExport(const QString& path);
-    void DataToXLS1BeginExport();
+    bool workbookExport(TDataExport& workbook, const QString& path);
+    void DataToXLS1BeginExport(TDataExport& workbook);
     void DataToXLS1AfterWriteRecord();
     void restorePosition();
     void savePosition();
