@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <xlsxwriter.h>
 
 namespace {
@@ -108,11 +110,18 @@ struct TDataToXLSX::Workbook {
         return result;
     }
 
-    // Writes the workbook's file and closes the workbook, whatever the outcome.
+    // Writes the workbook's file and closes the workbook, whatever the outcome. A failing
+    // file system (a full disk) adds its own reason to the library's message.
     void close() {
         lxw_workbook* closing = book;
         book = nullptr;
-        check(workbook_close(closing));
+        errno = 0;
+        const lxw_error error = workbook_close(closing);
+        const int reason = errno;
+        if (error != LXW_NO_ERROR && reason != 0)
+            throw VembaError(std::string("Excel workbook: ") + lxw_strerror(error) + " " +
+                             std::strerror(reason));
+        check(error);
     }
 
     void copyTo(QIODevice& device) {

@@ -219,7 +219,7 @@ TEST_F(XlsxTest, SourceDateEpochMakesTheBytesRepeatable) {
 struct FailureCase {
     const char* name;
     std::function<void(TMemTable&, TDataToXLSX&)> setUp;
-    const char* message; // nullptr: any message
+    const char* message; // nullptr: the full disk's reason at the end
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -249,6 +249,8 @@ TEST_P(XlsxFailures, LeaveTheExistingFileAsItWas) {
     } catch (const VembaError& error) {
         if (GetParam().message != nullptr) {
             EXPECT_STREQ(error.what(), GetParam().message);
+        } else {
+            EXPECT_THAT(error.what(), ::testing::EndsWith(FileSizeLimit::reason().toStdString()));
         }
     }
     EXPECT_EQ(readAll(path("szavak.xlsx")), QByteArray("previous workbook"));
@@ -293,6 +295,34 @@ TEST_F(XlsxTest, MissingFolderNamesThePathAndCreatesNothing) {
                     ::testing::StartsWith("Cannot create file \"" + target.toStdString() + "\". "));
     }
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A sheet holds 1,048,576 rows, the header and title included: a table that would not fit is
+// refused before anything is written.
+TEST_F(XlsxTest, RowLimitCountsTheHeaderAndTheTitle) {
+    table.DisableControls();
+    for (int i = 0; i < TDataToXLSX::MaxRows - 1; ++i) {
+        table.Append();
+        table.SetFieldValue("sorszam", i);
+        table.Post();
+    }
+    table.EnableControls();
+    auto refused = [&] {
+        try {
+            exporter.ExportToFile(path("nagy.xlsx"));
+        } catch (const VembaError& error) {
+            return std::string(error.what()) == TDataToXLSX::TooManyRowsMessage;
+        }
+        return false;
+    };
+    exporter.Title.Text = tableText("Cím");
+    EXPECT_TRUE(refused()) << "with the title the header is one row too many";
+    exporter.Title.Text.clear();
+    table.Append();
+    table.SetFieldValue("sorszam", 0);
+    table.Post();
+    EXPECT_TRUE(refused()) << "one record too many";
+    EXPECT_FALSE(QFile::exists(path("nagy.xlsx")));
 }
 
 // After a failure the next export of the same exporter works.
