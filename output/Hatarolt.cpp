@@ -109,10 +109,10 @@ Tfrm_Hatarolt::Tfrm_Hatarolt(TMemTable& table, const QString& fileName, QWidget*
         band->Font.Bold = true;
     }
     for (TDataExport* workbook :
-         {static_cast<TDataExport*>(&DataToXLS1), static_cast<TDataExport*>(&DataToXLSX1)}) {
+         {static_cast<TDataExport*>(&DataToXLS1), static_cast<TDataExport*>(&DataToXLSX1)})
         workbook->OnBeginExport = [this](TDataExport& w) { DataToXLS1BeginExport(w); };
-        workbook->AfterWriteRecord = [this](TDataExport&) { DataToXLS1AfterWriteRecord(); };
-    }
+    DataToXLS1.AfterWriteRecord = [this](TDataExport&) { DataToXLS1AfterWriteRecord(); };
+    DataToXLSX1.AfterWriteRecord = [this](TDataExport&) { DataToXLSX1AfterWriteRecord(); };
 
     SaveDialog1.defaultExtension = QStringLiteral("csv");
     SaveDialog1.filter = SaveFilter;
@@ -352,6 +352,7 @@ bool Tfrm_Hatarolt::textExport(const QString& path) {
 // Not guarded by the dialog: a failure reaches the program-wide error box.
 bool Tfrm_Hatarolt::workbookExport(TDataExport& workbook, const QString& path) {
     workbook.SetDataSet(&table_);
+    messagesLetThrough_.invalidate();
     try {
         if (table_.Active())
             ProgressBar1->setMaximum(std::max(1, table_.RecordCount()));
@@ -375,6 +376,17 @@ void Tfrm_Hatarolt::DataToXLS1BeginExport(TDataExport& workbook) {
 
 void Tfrm_Hatarolt::DataToXLS1AfterWriteRecord() {
     ProgressBar1->setValue(ProgressBar1->value() + 1);
+}
+
+// A workbook of a million rows takes seconds: window messages go through after its first
+// record and then as often as in the text export, so the window repaints and a close waits.
+void Tfrm_Hatarolt::DataToXLSX1AfterWriteRecord() {
+    DataToXLS1AfterWriteRecord();
+    if (!messagesLetThrough_.isValid() ||
+        messagesLetThrough_.elapsed() >= TDelimitedTextExport::ProgressInterval) {
+        QCoreApplication::processEvents();
+        messagesLetThrough_.start();
+    }
 }
 
 void HataroltExport(TMemTable& table, const QString& fileName, QWidget* owner,

@@ -8,6 +8,7 @@
 #include "ui/Starter.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 
 class QButtonGroup;
@@ -29,7 +30,9 @@ class QToolButton;
 //
 // A text export lets window messages through while it runs, so "Megállít" can stop it; a
 // second "Export indítás" meanwhile does nothing, and closing the dialog takes effect when the
-// export has finished. A failed export leaves an existing file as it was and opens nothing.
+// export has finished. The .xlsx workbook, which may hold a million rows, lets messages
+// through too; the .xls worksheet does not. A failed export leaves an existing file as it was
+// and opens nothing.
 class Tfrm_Hatarolt : public QDialog {
     Q_OBJECT
 
@@ -99,12 +102,14 @@ private:
     bool workbookExport(TDataExport& workbook, const QString& path);
     void DataToXLS1BeginExport(TDataExport& workbook);
     void DataToXLS1AfterWriteRecord();
+    void DataToXLSX1AfterWriteRecord();
     void restorePosition();
     void savePosition();
 
     TMemTable& table_;
     TDelimitedTextExport* textExport_ = nullptr;
     bool exporting_ = false;
+    QElapsedTimer messagesLetThrough_; // invalid until the workbook's first record
     bool positioned_ = false;
     int closeResult_ = -1; // a close asked for during an export
 };

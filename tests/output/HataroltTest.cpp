@@ -556,6 +556,29 @@ TEST_F(HataroltTest, XlsxWorkbookFromTheSaveDialogsChoice) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// The workbook of a large table lets window messages through: the progress shows, a second
+// start is ignored, and a close waits for the complete file.
+TEST_F(HataroltTest, XlsxWorkbookLetsMessagesThroughAndCloseWaitsForTheEnd) {
+    for (int i = 0; i < 100; ++i)
+        add(i, "x", "y");
+    table.AfterScroll = [](TMemTable&) { QThread::msleep(1); };
+    bool stillOpen = false;
+    whileRunning([&] {
+        dialog().Button1->click();
+        dialog().Button2->click();
+        stillOpen = dialog().isVisible();
+    });
+    exportTo("szavak.xlsx");
+    table.AfterScroll = nullptr;
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(dialog().result(), QDialog::Rejected);
+    const std::optional<XlsxBook> book = readXlsx(path("szavak.xlsx"));
+    ASSERT_TRUE(book.has_value());
+    EXPECT_EQ(book->rows.size(), 1u + 103u);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(HataroltTest, FailedXlsxWorkbookReachesTheProgramErrorBoxAndKeepsTheFile) {
     writeAll(path("szavak.xlsx"), "previous");
     table.EmptyTable();
