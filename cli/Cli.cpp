@@ -11,6 +11,7 @@
 #include "editor/CsvImport.h"
 #include "editor/TesztLogic.h"
 #include "output/DataToXLS.h"
+#include "output/DataToXLSX.h"
 #include "output/DelimitedText.h"
 #include "output/HtmlPage.h"
 #include "output/RptLista.h"
@@ -94,10 +95,13 @@ const char* const Usage = R"(Usage:
 OUT's extension, in any case, chooses what convert writes:
   .ask          a test file.
   .xls          an Excel worksheet, as the export dialog writes it.
+  .xlsx         an Excel workbook, as the export dialog writes it: every
+                character kept, numbers as numbers.
   .htm, .html   a web page of the table, as "Html export" writes it.
   .pdf          the printed word list, as "Nyomtat" prints it (see above).
   anything else delimited text, as the export dialog writes it.
-The worksheet and delimited text write the table in its current order and take:
+The worksheet, the workbook and delimited text write the table in its current
+order and take:
   --fields F1,F2,...            only these fields, in the table's field order
                                 (default: all)
 Delimited text only, with the export dialog's defaults:
@@ -259,20 +263,31 @@ void checkDelimitedOptions(const QCommandLineParser& parser) {
     qualifierOption(parser);
 }
 
-// As the export dialog's "Export indítás" writes a name ending in .xls.
-void writeWorkbook(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
+// As the export dialog's "Export indítás" writes a name ending in .xls or .xlsx.
+void writeSheet(TDataExport& exporter, TMemTable& table, const QCommandLineParser& parser,
+                const ConvertJob& job) {
     const std::vector<std::string> fields = exportFields(table, parser);
-    TDataToXLS exporter;
     exporter.SetDataSet(&table);
     // As the dialog, only leaves columns out: a field the test hides stays out in any case.
     exporter.OnBeginExport = [&](TDataExport&) {
-        for (int i = 0; i < exporter.Columns.Count(); ++i) {
-            TxlColumn& column = exporter.Columns[i];
+        TExportFields& columns = exporter.GetColumns();
+        for (int i = 0; i < columns.Count(); ++i) {
+            TExportField& column = columns.Item(i);
             column.Save = column.Save &&
                           std::find(fields.begin(), fields.end(), column.DataField) != fields.end();
         }
     };
     exporter.ExportToFile(job.out);
+}
+
+void writeWorkbook(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
+    TDataToXLS exporter;
+    writeSheet(exporter, table, parser, job);
+}
+
+void writeXlsxWorkbook(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
+    TDataToXLSX exporter;
+    writeSheet(exporter, table, parser, job);
 }
 
 // As the export dialog's "Export indítás" writes any other name.
@@ -295,6 +310,7 @@ const std::vector<OutputFormat>& outputFormats() {
              table.SaveToFile(job.out);
          }},
         {isWorkbookSuffix, {QStringLiteral("fields")}, writeWorkbook},
+        {isXlsxSuffix, {QStringLiteral("fields")}, writeXlsxWorkbook},
         {[](const QString& suffix) {
              return suffixIs(suffix, {"htm", "html"});
          },

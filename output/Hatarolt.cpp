@@ -33,8 +33,8 @@ namespace {
 constexpr int ProgressBarHeight = 17;
 
 const char* const SaveFilter = "CSV \xe1llom\xe1nyok (*.csv)|*.csv|Text \xe1llom\xe1nyok "
-                               "(*.txt)|*.txt|Excel munkalap (*.xls)|*.xls|Minden "
-                               "\xe1llom\xe1ny (*.*)|*.*";
+                               "(*.txt)|*.txt|Excel munkalap (*.xls)|*.xls|Excel "
+                               "munkaf\xfczet (*.xlsx)|*.xlsx|Minden \xe1llom\xe1ny (*.*)|*.*";
 const char* const DoneMessage = " file k\xe9sz.";
 
 QString utf8(const char* text) {
@@ -99,15 +99,20 @@ Tfrm_Hatarolt::Tfrm_Hatarolt(TMemTable& table, const QString& fileName, QWidget*
     setFixedSize(DesignWidth, DesignHeight);
     createControls();
 
-    // The workbook: no columns and no title of its own; bold 10-point Arial title and header.
+    // The workbooks: no columns and no title of their own; bold 10-point Arial title and
+    // header.
     for (TxlBand* band :
-         {static_cast<TxlBand*>(&DataToXLS1.Title), static_cast<TxlBand*>(&DataToXLS1.Header)}) {
+         {static_cast<TxlBand*>(&DataToXLS1.Title), static_cast<TxlBand*>(&DataToXLS1.Header),
+          static_cast<TxlBand*>(&DataToXLSX1.Title), static_cast<TxlBand*>(&DataToXLSX1.Header)}) {
         band->Font.Name = "Arial";
         band->Font.Size = 10;
         band->Font.Bold = true;
     }
-    DataToXLS1.OnBeginExport = [this](TDataExport&) { DataToXLS1BeginExport(); };
+    for (TDataExport* workbook :
+         {static_cast<TDataExport*>(&DataToXLS1), static_cast<TDataExport*>(&DataToXLSX1)})
+        workbook->OnBeginExport = [this](TDataExport& w) { DataToXLS1BeginExport(w); };
     DataToXLS1.AfterWriteRecord = [this](TDataExport&) { DataToXLS1AfterWriteRecord(); };
+    DataToXLSX1.AfterWriteRecord = [this](TDataExport&) { DataToXLSX1AfterWriteRecord(); };
 
     SaveDialog1.defaultExtension = QStringLiteral("csv");
     SaveDialog1.filter = SaveFilter;
@@ -282,7 +287,9 @@ void Tfrm_Hatarolt::Button1Click() {
     }
     const QString path = Edit1->text();
     exporting_ = true;
-    const bool written = isWorkbookPath(path) ? workbookExport(path) : textExport(path);
+    const bool written = isWorkbookPath(path) ? workbookExport(DataToXLS1, path)
+                         : isXlsxPath(path)   ? workbookExport(DataToXLSX1, path)
+                                              : textExport(path);
     exporting_ = false;
     if (written && CheckBox4->isChecked()) {
         Exe.SetCommand(toCp1250(path));
@@ -343,12 +350,13 @@ bool Tfrm_Hatarolt::textExport(const QString& path) {
 }
 
 // Not guarded by the dialog: a failure reaches the program-wide error box.
-bool Tfrm_Hatarolt::workbookExport(const QString& path) {
-    DataToXLS1.SetDataSet(&table_);
+bool Tfrm_Hatarolt::workbookExport(TDataExport& workbook, const QString& path) {
+    workbook.SetDataSet(&table_);
+    messagesLetThrough_.invalidate();
     try {
         if (table_.Active())
             ProgressBar1->setMaximum(std::max(1, table_.RecordCount()));
-        DataToXLS1.ExportToFile(path);
+        workbook.ExportToFile(path);
         ProgressBar1->setValue(0);
         return true;
     } catch (const std::exception& error) {
@@ -357,16 +365,28 @@ bool Tfrm_Hatarolt::workbookExport(const QString& path) {
     }
 }
 
-// The columns follow the field list by position: an unticked item's column is not written.
-void Tfrm_Hatarolt::DataToXLS1BeginExport() {
-    TxlColumns& columns = DataToXLS1.Columns;
+// Both workbooks: the columns follow the field list by position, an unticked item's column
+// is not written.
+void Tfrm_Hatarolt::DataToXLS1BeginExport(TDataExport& workbook) {
+    TExportFields& columns = workbook.GetColumns();
     for (int i = 0; i < columns.Count() && i < CheckListBox1->count(); ++i)
         if (CheckListBox1->item(i)->checkState() != Qt::Checked)
-            columns[i].Save = false;
+            columns.Item(i).Save = false;
 }
 
 void Tfrm_Hatarolt::DataToXLS1AfterWriteRecord() {
     ProgressBar1->setValue(ProgressBar1->value() + 1);
+}
+
+// A workbook of a million rows takes seconds: window messages go through after its first
+// record and then as often as in the text export, so the window repaints and a close waits.
+void Tfrm_Hatarolt::DataToXLSX1AfterWriteRecord() {
+    DataToXLS1AfterWriteRecord();
+    if (!messagesLetThrough_.isValid() ||
+        messagesLetThrough_.elapsed() >= TDelimitedTextExport::ProgressInterval) {
+        QCoreApplication::processEvents();
+        messagesLetThrough_.start();
+    }
 }
 
 void HataroltExport(TMemTable& table, const QString& fileName, QWidget* owner,

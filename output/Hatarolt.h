@@ -2,11 +2,13 @@
 
 #include "data/MemTable.h"
 #include "output/DataToXLS.h"
+#include "output/DataToXLSX.h"
 #include "output/DelimitedText.h"
 #include "ui/FileDialogs.h"
 #include "ui/Starter.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 
 class QButtonGroup;
@@ -22,12 +24,15 @@ class QToolButton;
 
 // The export dialog "Határolt szöveg export": the fields to write, the delimiter, the text
 // qualifier, the header options and the file name. A name ending in ".xls" (any case of the
-// letters) writes a worksheet with TDataToXLS, any other name delimited text with
-// TDelimitedTextExport; the dialog only wires its controls to them.
+// letters) writes a worksheet with TDataToXLS, one ending in ".xlsx" a workbook with
+// TDataToXLSX, any other name delimited text with TDelimitedTextExport; the dialog only wires
+// its controls to them.
 //
 // A text export lets window messages through while it runs, so "Megállít" can stop it; a
 // second "Export indítás" meanwhile does nothing, and closing the dialog takes effect when the
-// export has finished. A failed export leaves an existing file as it was and opens nothing.
+// export has finished. The .xlsx workbook, which may hold a million rows, lets messages
+// through too; the .xls worksheet does not. A failed export leaves an existing file as it was
+// and opens nothing.
 class Tfrm_Hatarolt : public QDialog {
     Q_OBJECT
 
@@ -65,6 +70,7 @@ public:
 
     FileDialogSettings SaveDialog1;
     TDataToXLS DataToXLS1;
+    TDataToXLSX DataToXLSX1;
     TStarter Exe;
 
     // True while an export runs.
@@ -93,15 +99,17 @@ private:
 
     DelimitedTextOptions textOptions() const;
     bool textExport(const QString& path);
-    bool workbookExport(const QString& path);
-    void DataToXLS1BeginExport();
+    bool workbookExport(TDataExport& workbook, const QString& path);
+    void DataToXLS1BeginExport(TDataExport& workbook);
     void DataToXLS1AfterWriteRecord();
+    void DataToXLSX1AfterWriteRecord();
     void restorePosition();
     void savePosition();
 
     TMemTable& table_;
     TDelimitedTextExport* textExport_ = nullptr;
     bool exporting_ = false;
+    QElapsedTimer messagesLetThrough_; // invalid until the workbook's first record
     bool positioned_ = false;
     int closeResult_ = -1; // a close asked for during an export
 };

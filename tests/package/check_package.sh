@@ -30,7 +30,7 @@ echo "package check: $deb"
 [ "$(dpkg-deb -f "$deb" Package)" = vemba ] || fail "the package is not named vemba"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libxlsxwriter4; do
     grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 # Everything it needs can be had on this system (all of it from Debian).
