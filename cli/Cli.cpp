@@ -1,5 +1,8 @@
 #include "cli/Cli.h"
 
+#include "cli/CheckCommand.h"
+#include "cli/UsageError.h"
+
 #include "app/Config.h"
 #include "app/Drill.h"
 #include "data/FieldSets.h"
@@ -54,6 +57,14 @@ const char* const Usage = R"(Usage:
       one test a line: language, name and link, separated by tabs. --refresh first
       fetches it again as "Lista frissítés" does, from URL, else from [Download]
       CatalogueUrl of the settings file, else from the maker's catalogue.
+  vemba-cli check [--case-sensitive] [--ignore-accents] [--keep-punctuation] [--]
+                  EXPECTED TYPED
+      Prints the verdict on the answer TYPED to a pair whose answer is EXPECTED,
+      as the typed-answer mode gives it: exact, accents (right but for accents),
+      typo (a slip the length of the answer allows) or wrong. EXPECTED may give
+      several right forms separated by ";" or "/", and a part in parentheses may
+      be left out. The options are the switches of the settings page: case
+      counts, an answer without its accents is right, punctuation counts.
   vemba-cli --help | --version
 
 OUT's extension, in any case, chooses what convert writes:
@@ -85,11 +96,6 @@ An option of another kind of output is a usage error.
 Texts are UTF-8 on the command line and the terminal.
 Exit status: 0 success, 1 error (no output file is left behind), 2 usage error.
 )";
-
-// A mistake in the command line itself: reported with the usage text, exit status 2.
-struct UsageError {
-    QString message;
-};
 
 struct ConvertJob {
     QString table = QStringLiteral("drill");
@@ -495,6 +501,8 @@ bool parseArguments(QCommandLineParser& parser, const QStringList& arguments) {
 }
 
 int dispatch(const QStringList& arguments, QTextStream& out) {
+    if (isCheckCommand(arguments))
+        return runCheck(arguments, out);
     QCommandLineParser parser;
     if (!parseArguments(parser, arguments))
         throw UsageError{parser.errorText()};

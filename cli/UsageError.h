@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// A mistake in the command line itself: reported with the usage text, exit status 2.
+struct UsageError {
+    QString message;
+};
