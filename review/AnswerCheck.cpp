@@ -3,6 +3,10 @@
 #include <QChar>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -84,12 +88,31 @@ QString lowerCase(const QString& text) {
     });
 }
 
+constexpr std::uint8_t Simple = 1;
+constexpr std::uint8_t Space = 2;
+constexpr std::uint8_t Punctuation = 4;
+constexpr std::uint8_t Mark = 8;   // a nonspacing mark
+constexpr std::uint8_t Sigma = 16; // the capital sigma: its lower case depends on the text
+constexpr std::uint8_t Cased = 32;
+constexpr std::uint8_t CaseIgnorable = 64;
+std::uint8_t flagsOf(char16_t c);
+
 bool isPunctuation(char32_t c) {
+    if (c < 0x10000)
+        return (flagsOf(static_cast<char16_t>(c)) & Punctuation) != 0;
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
 }
 
 bool isWhiteSpace(char32_t c) {
+    if (c < 0x10000)
+        return (flagsOf(static_cast<char16_t>(c)) & Space) != 0;
     return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+bool isMark(char32_t c) {
+    if (c < 0x10000)
+        return (flagsOf(static_cast<char16_t>(c)) & Mark) != 0;
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_MN_MASK) != 0;
 }
 
 void appendCodePoint(QString& text, char32_t c) {
@@ -196,22 +219,189 @@ bool osaWithin(std::u32string_view a, std::u32string_view b, int limit) {
     return value(n, m) <= limit;
 }
 
-Verdict verdictFor(const QString& form, const QString& typed, const QString& typedBare,
-                   const CheckOptions& options) {
-    const int allowance = typoAllowance(static_cast<int>(codePoints(form).size()));
-    if (options.ignoreAccents) {
-        const QString formBare = withoutMarks(form);
-        if (formBare == typedBare)
-            return Verdict::Exact;
-        return osaWithin(codePoints(formBare), codePoints(typedBare), allowance) ? Verdict::Typo
-                                                                                 : Verdict::Wrong;
+// A text normalised for the check, with and without its marks, in code points.
+struct Normalised {
+    std::u32string text;
+    std::u32string bare;
+};
+
+// What the fast path knows of a code point of the Basic Multilingual Plane. A simple code
+// point is one whose normalisation needs no context: it and its lower case are NFC on their
+// own and compose with nothing before them, neither is a mark, its lower case is one code
+// point and takes no context (the capital sigma does), and so are both without their marks.
+struct CharInfo {
+    char16_t lower = 0;
+    char16_t bare = 0;      // the code point without its marks
+    char16_t bareLower = 0; // its lower case without marks
+    std::uint8_t flags = 0;
+};
+// A code point that stands alone in every normalisation; its form without marks, or 0.
+char16_t standAloneBare(char16_t c) {
+    const UChar32 point = c;
+    if (QChar::isSurrogate(c) || (U_GET_GC_MASK(point) & U_GC_MN_MASK) != 0 ||
+        u_getCombiningClass(point) != 0)
+        return 0;
+    UErrorCode error = U_ZERO_ERROR;
+    const UChar unit = c;
+    if (unorm2_quickCheck(nfcForm(), &unit, 1, &error) != UNORM_YES || U_FAILURE(error))
+        return 0;
+    // Straight from the character database: the table is not made yet.
+    const QString decomposed = normalized(QString(QChar(c)), nfdForm());
+    QString stripped;
+    forEachCodePoint(decomposed, [&](char32_t d) {
+        if ((U_GET_GC_MASK(static_cast<UChar32>(d)) & U_GC_MN_MASK) == 0)
+            appendCodePoint(stripped, d);
+    });
+    const QString bare = toNfc(stripped);
+    if (bare.size() != 1 || bare.at(0).isSurrogate())
+        return 0;
+    const UChar bareUnit = bare.at(0).unicode();
+    if (unorm2_quickCheck(nfcForm(), &bareUnit, 1, &error) != UNORM_YES || U_FAILURE(error) ||
+        u_getCombiningClass(bareUnit) != 0)
+        return 0;
+    return bare.at(0).unicode();
+}
+
+CharInfo describe(char16_t c) {
+    CharInfo info;
+    const UChar32 point = c;
+    if (u_isUWhiteSpace(point))
+        info.flags |= Space;
+    if ((U_GET_GC_MASK(point) & U_GC_P_MASK) != 0)
+        info.flags |= Punctuation;
+    if ((U_GET_GC_MASK(point) & U_GC_MN_MASK) != 0)
+        info.flags |= Mark;
+    if (u_hasBinaryProperty(point, UCHAR_CASED))
+        info.flags |= Cased;
+    if (u_hasBinaryProperty(point, UCHAR_CASE_IGNORABLE))
+        info.flags |= CaseIgnorable;
+    const QString lower = lowerCase(QString(QChar(c)));
+    if (QChar::isSurrogate(c) || lower.size() != 1)
+        return info;
+    info.lower = lower.at(0).unicode();
+    if (c == 0x03A3) {
+        info.flags |= Sigma;
+        info.lower = c;
     }
-    if (form == typed)
+    info.bare = standAloneBare(c);
+    info.bareLower = standAloneBare(info.lower);
+    if (info.bare != 0 && info.bareLower != 0)
+        info.flags |= Simple;
+    return info;
+}
+
+// The table is made 256 code points at a time, as texts need them.
+const CharInfo& charInfo(char16_t c) {
+    using Block = std::array<CharInfo, 256>;
+    static std::array<std::atomic<const Block*>, 256> blocks{};
+    static std::mutex making;
+    const std::size_t high = c >> 8;
+    const Block* block = blocks[high].load(std::memory_order_acquire);
+    if (block == nullptr) {
+        const std::lock_guard<std::mutex> lock(making);
+        block = blocks[high].load(std::memory_order_relaxed);
+        if (block == nullptr) {
+            auto made = new Block; // kept for the whole run
+            for (std::size_t low = 0; low < 256; ++low)
+                (*made)[low] = describe(static_cast<char16_t>(high << 8 | low));
+            block = made;
+            blocks[high].store(block, std::memory_order_release);
+        }
+    }
+    return (*block)[c & 0xFF];
+}
+
+std::uint8_t flagsOf(char16_t c) {
+    return charInfo(c).flags;
+}
+
+// The normalisation by table, for texts of simple code points only (nearly every text);
+// false sends the text down the general path.
+bool normaliseSimple(const QString& text, const CheckOptions& options, Normalised& result) {
+    const std::size_t size = static_cast<std::size_t>(text.size());
+    result.text.resize(size);
+    result.bare.resize(size);
+    char32_t* out = result.text.data();
+    char32_t* bare = result.bare.data();
+    std::size_t length = 0;
+    bool blankPending = false;
+    bool sawSigma = false;
+    for (const QChar unit : text) {
+        const CharInfo& info = charInfo(unit.unicode());
+        if ((info.flags & Simple) == 0)
+            return false;
+        if ((info.flags & Space) != 0) {
+            blankPending = length > 0;
+            continue;
+        }
+        if ((info.flags & Punctuation) != 0 && !options.keepPunctuation)
+            continue;
+        if (blankPending) {
+            out[length] = U' ';
+            bare[length++] = U' ';
+            blankPending = false;
+        }
+        sawSigma = sawSigma || (info.flags & Sigma) != 0;
+        out[length] = options.caseSensitive ? unit.unicode() : info.lower;
+        bare[length++] = options.caseSensitive ? info.bare : info.bareLower;
+    }
+    result.text.resize(length);
+    result.bare.resize(length);
+    if (sawSigma && !options.caseSensitive) {
+        // The final sigma of the full lower case: after a cased letter and not before one,
+        // case-ignorable code points between them skipped.
+        auto casedAt = [&](std::size_t i) {
+            return (flagsOf(static_cast<char16_t>(out[i])) & Cased) != 0;
+        };
+        auto ignorableAt = [&](std::size_t i) {
+            return (flagsOf(static_cast<char16_t>(out[i])) & CaseIgnorable) != 0;
+        };
+        for (std::size_t i = 0; i < length; ++i) {
+            if (out[i] != 0x03A3)
+                continue;
+            std::size_t before = i;
+            while (before > 0 && ignorableAt(before - 1))
+                --before;
+            std::size_t after = i + 1;
+            while (after < length && ignorableAt(after))
+                ++after;
+            const bool final =
+                before > 0 && casedAt(before - 1) && !(after < length && casedAt(after));
+            out[i] = final ? 0x03C2 : 0x03C3;
+            bare[i] = out[i];
+        }
+    }
+    return true;
+}
+
+bool isBlank(const QString& text) {
+    bool blank = true;
+    forEachCodePoint(text, [&](char32_t c) { blank = blank && isWhiteSpace(c); });
+    return blank;
+}
+
+Normalised normalise(const QString& text, const CheckOptions& options) {
+    Normalised result;
+    if (!normaliseSimple(text, options, result)) {
+        const QString normal = normalizeAnswer(text, options);
+        result.text = codePoints(normal);
+        result.bare = codePoints(withoutMarks(normal));
+    }
+    return result;
+}
+
+Verdict verdictFor(const Normalised& form, const Normalised& typed, const CheckOptions& options) {
+    const int allowance = typoAllowance(static_cast<int>(form.text.size()));
+    if (options.ignoreAccents) {
+        if (form.bare == typed.bare)
+            return Verdict::Exact;
+        return osaWithin(form.bare, typed.bare, allowance) ? Verdict::Typo : Verdict::Wrong;
+    }
+    if (form.text == typed.text)
         return Verdict::Exact;
-    if (withoutMarks(form) == typedBare)
+    if (form.bare == typed.bare)
         return Verdict::Accents;
-    return osaWithin(codePoints(form), codePoints(typed), allowance) ? Verdict::Typo
-                                                                     : Verdict::Wrong;
+    return osaWithin(form.text, typed.text, allowance) ? Verdict::Typo : Verdict::Wrong;
 }
 
 // A right form with its blanks collapsed, as it is shown.
@@ -239,7 +429,7 @@ std::vector<QString> rightForms(const QString& expected) {
     std::vector<QString> forms;
     QString part;
     auto finishPart = [&] {
-        if (collapsed(part, true).isEmpty()) {
+        if (isBlank(part)) {
             part.clear();
             return;
         }
@@ -294,7 +484,7 @@ QString withoutMarks(const QString& text) {
     QString bare;
     bare.reserve(decomposed.size());
     forEachCodePoint(decomposed, [&](char32_t c) {
-        if ((U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_MN_MASK) == 0)
+        if (!isMark(c))
             appendCodePoint(bare, c);
     });
     return toNfc(bare);
@@ -329,16 +519,21 @@ int typoAllowance(int length) {
     return 0;
 }
 
+std::u32string normalizedPoints(const QString& text, const CheckOptions& options) {
+    return normalise(text, options).text;
+}
+
+std::u32string normalizedBarePoints(const QString& text, const CheckOptions& options) {
+    return normalise(text, options).bare;
+}
+
 Verdict checkAnswer(const QString& expected, const QString& typed, const CheckOptions& options) {
-    const QString typedNormal = normalizeAnswer(typed, options);
-    if (typedNormal.isEmpty())
+    const Normalised typedNormal = normalise(typed, options);
+    if (typedNormal.text.empty())
         return Verdict::Wrong;
-    const QString typedBare = withoutMarks(typedNormal);
     Verdict best = Verdict::Wrong;
     for (const QString& form : rightForms(expected)) {
-        const Verdict verdict =
-            verdictFor(normalizeAnswer(form, options), typedNormal, typedBare, options);
-        best = std::min(best, verdict);
+        best = std::min(best, verdictFor(normalise(form, options), typedNormal, options));
         if (best == Verdict::Exact)
             break;
     }
@@ -347,19 +542,17 @@ Verdict checkAnswer(const QString& expected, const QString& typed, const CheckOp
 
 QString nearestRightForm(const QString& expected, const QString& typed,
                          const CheckOptions& options) {
-    const QString typedNormal = normalizeAnswer(typed, options);
-    const QString typedBare = withoutMarks(typedNormal);
-    const std::u32string typedPoints = codePoints(options.ignoreAccents ? typedBare : typedNormal);
+    const Normalised typedNormal = normalise(typed, options);
     QString nearest;
     Verdict bestVerdict = Verdict::Wrong;
     int bestDistance = -1;
     for (const QString& form : rightForms(expected)) {
-        const QString formNormal = normalizeAnswer(form, options);
-        const Verdict verdict = typedNormal.isEmpty()
+        const Normalised formNormal = normalise(form, options);
+        const Verdict verdict = typedNormal.text.empty()
                                     ? Verdict::Wrong
-                                    : verdictFor(formNormal, typedNormal, typedBare, options);
-        const int distance = osaDistance(
-            codePoints(options.ignoreAccents ? withoutMarks(formNormal) : formNormal), typedPoints);
+                                    : verdictFor(formNormal, typedNormal, options);
+        const int distance = options.ignoreAccents ? osaDistance(formNormal.bare, typedNormal.bare)
+                                                   : osaDistance(formNormal.text, typedNormal.text);
         if (bestDistance < 0 || verdict < bestVerdict ||
             (verdict == bestVerdict && distance < bestDistance)) {
             nearest = form;

@@ -34,6 +34,11 @@ std::vector<QString> rightForms(const QString& expected);
 // counts).
 QString normalizeAnswer(const QString& text, const CheckOptions& options);
 
+// normalizeAnswer in code points, and without marks, as the check makes them: by a table
+// of the code points where the text allows, else by the general path.
+std::u32string normalizedPoints(const QString& text, const CheckOptions& options);
+std::u32string normalizedBarePoints(const QString& text, const CheckOptions& options);
+
 // The text without its nonspacing marks (NFD, marks dropped, NFC).
 QString withoutMarks(const QString& text);
 
