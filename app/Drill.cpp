@@ -53,6 +53,8 @@ int CardFontSize(int length, int currentSize) {
 
 const std::array<std::string_view, 3> Drill::KikerdezesItems = {"Els\xf5 nyelv", "M\xe1sodik nyelv",
                                                                 "Vegyesen"};
+const std::array<std::string_view, 3> Drill::ValaszadasItems = {"K\xe1rtya", "Beg\xe9pel\xe9s",
+                                                                "V\xe1laszt\xe1s"};
 
 Drill::Drill(TBeall& beall, QObject* parent)
     : Drill(beall, std::make_unique<SeedClock>(), nullptr, parent) {}
@@ -79,6 +81,7 @@ Drill::~Drill() {
 }
 
 void Drill::TesztMegnyitas(const QString& path, bool append) {
+    FinishAnswer();
     random_.Reseed();
     if (append)
         appendTest(path);
@@ -93,6 +96,9 @@ void Drill::TesztMegnyitas(const QString& path, bool append) {
     setEmphasis(Emphasis::Megnezem);
     beall_.UtolsoFile = path;
     setStatusPanel(1, QStringLiteral("Enter a következő szóért"));
+    if (!append)
+        leftPairs_.clear();
+    startCard();
 }
 
 void Drill::replaceTest(const QString& path) {
@@ -153,6 +159,12 @@ void Drill::restartCounters() {
 void Drill::aEztMarTudomExecute() {
     if (!commandsEnabled_)
         return;
+    FinishAnswer();
+    removeCurrent();
+}
+
+void Drill::removeCurrent() {
+    rememberLeaving();
     tbl_.Delete();
     setAnswerVisible(false);
     if (tbl_.Eof())
@@ -161,6 +173,7 @@ void Drill::aEztMarTudomExecute() {
     --beall_.NemTudom;
     Q_EMIT countersChanged();
     setEmphasis(Emphasis::Megnezem);
+    startCard();
     if (tbl_.RecordCount() == 0) {
         setCommandsEnabled(false);
         Q_EMIT finished(Kesz);
@@ -175,12 +188,18 @@ void Drill::aMegnezemExecute() {
 void Drill::aJohetaKovetkezoExecute() {
     if (!commandsEnabled_)
         return;
+    FinishAnswer();
+    moveToNext();
+}
+
+void Drill::moveToNext() {
     // Chosen before the move, so the binding applies to the pair that becomes current.
     bindByDirection();
     setAnswerVisible(false);
     tbl_.Next();
     if (tbl_.Eof())
         tbl_.First();
+    startCard();
 }
 
 void Drill::bindByDirection() {
@@ -205,6 +224,19 @@ void Drill::bindByDirection() {
 void Drill::FormKeyPress(char key) {
     if (key != '\r')
         return;
+    // Typed and chosen answers: Enter checks the typed text, then moves on.
+    if (commandsEnabled_ && hasPair() && cardMode_ == Begepeles) {
+        if (!AnswerChecked())
+            checkTyped();
+        else
+            moveOnAfterAnswer();
+        return;
+    }
+    if (commandsEnabled_ && hasPair() && cardMode_ == Valasztas) {
+        if (chosenOption_ >= 0)
+            moveOnAfterAnswer();
+        return;
+    }
     if (emphasis_ == Emphasis::Megnezem) {
         aMegnezemExecute();
         setEmphasis(Emphasis::Johet);
