@@ -26,6 +26,5 @@ void saveAnswerSettings(const AnswerSettings& settings, const QString& settingsF
     writeProfileInteger(settingsFile, Section, "Mode", settings.mode);
     writeProfileInteger(settingsFile, Section, "CaseSensitive", settings.options.caseSensitive);
     writeProfileInteger(settingsFile, Section, "IgnoreAccents", settings.options.ignoreAccents);
-    writeProfileInteger(settingsFile, Section, "KeepPunctuation",
-                        settings.options.keepPunctuation);
+    writeProfileInteger(settingsFile, Section, "KeepPunctuation", settings.options.keepPunctuation);
 }

@@ -2,7 +2,6 @@
 // beside the card of the three drill commands ("Kártya").
 
 #include "app/Drill.h"
-
 #include "platform/TableText.h"
 
 #include <QDateTime>
@@ -143,8 +142,8 @@ review::Answer Drill::answerOfCard(review::Rating rating, const QString& mode) c
     review::Answer answer;
     answer.question = fromTableText(DBText1Text());
     answer.answer = fromTableText(DBText2Text());
-    answer.direction = questionField_ == "nyelv2" ? review::Direction::AskSecond
-                                                  : review::Direction::AskFirst;
+    answer.direction =
+        questionField_ == "nyelv2" ? review::Direction::AskSecond : review::Direction::AskFirst;
     answer.testFile = beall_.UtolsoFile;
     answer.rating = rating;
     answer.shownAtMs = cardShownAtMs_;
@@ -183,7 +182,7 @@ void Drill::drawOptions() {
             return isNull(value) ? QString() : fromTableText(std::get<std::string>(value));
         }
         return fromTableText(leftPairs_[static_cast<std::size_t>(index - inTable)]
-                                 [static_cast<std::size_t>(answerSide)]);
+                                       [static_cast<std::size_t>(answerSide)]);
     };
     std::vector<std::u32string> taken{review::normalizedPoints(right, checkOptions_)};
     std::vector<QString> others;
@@ -213,7 +212,8 @@ void Drill::drawOptions() {
         for (int tries = 0; tries < DrawTries && others.size() < MaxOptions - 1; ++tries)
             consider(static_cast<int>(random_.SeededBelow(static_cast<std::uint32_t>(total))));
     }
-    rightOption_ = static_cast<int>(random_.SeededBelow(static_cast<std::uint32_t>(others.size() + 1)));
+    rightOption_ =
+        static_cast<int>(random_.SeededBelow(static_cast<std::uint32_t>(others.size() + 1)));
     options_ = std::move(others);
     options_.insert(options_.begin() + rightOption_, right);
 }

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/AnswerSettings.h"
 #include "app/Config.h"
 #include "app/DrillButton.h"
 #include "app/SqlExport.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -28,8 +30,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -183,6 +188,8 @@ std::span<const Tfrm_Main::ActionDescription> Tfrm_Main::actionTable() {
          &W::aExcelbeExecute},
         {"aHtml", "File", "Html export", nullptr, "Ctrl+H", ImageList::Html, &W::aHtmlExecute},
         {"aSQLExp", "File", "SQL export", nullptr, "F6", ImageList::SQLExport, &W::aSQLExpExecute},
+        {"aElfogadom", "Teszt", "Elfogadom", nullptr, "Ctrl+Return", ImageList::EztMarTudom,
+         &W::aElfogadomExecute},
     };
     return table;
 }
@@ -209,6 +216,7 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
     createActions();
     createMenu();
     createCard(client);
+    createAnswerPanel(client);
     createPages(client);
     createToolBar(client);
     createBottomStrip(client);
@@ -221,6 +229,7 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
 
     prepareDataFolder();
     BeallitasBetoltes(Beall(), config());
+    applyAnswerSettings();
     createDialogs();
 }
 
@@ -304,6 +313,7 @@ void Tfrm_Main::createToolBar(QWidget* client) {
 
 void Tfrm_Main::createCard(QWidget* client) {
     auto* picture = plainLabel(client, "Image1");
+    Image1 = picture;
     picture->setGeometry(PictureRect);
     picture->setPixmap(QPixmap(QStringLiteral(":/vemba/kep.png")));
 
@@ -380,12 +390,25 @@ QWidget* Tfrm_Main::createCountersPage() {
     return page;
 }
 
+// The settings groups stand one below the other and scroll when the page is too short for
+// them.
 QWidget* Tfrm_Main::createDirectionPage() {
-    auto* page = new QWidget;
+    auto* page = new QScrollArea;
     page->setObjectName(QStringLiteral("TabSheet2"));
-    auto* group = new QGroupBox(utf8("Kikérdezés"), page);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("TabSheet2Content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 10, 8, 10);
+    auto* group = new QGroupBox(utf8("Kikérdezés"), content);
     group->setObjectName(QStringLiteral("RadioGroup1"));
-    group->setGeometry(12, 10, 230, DirectionGroupHeight);
+    group->setFixedHeight(DirectionGroupHeight);
+    column->addWidget(group);
+    column->addWidget(createAnswerGroup());
+    column->addStretch(1);
+    page->setWidget(content);
     auto* layout = new QVBoxLayout(group);
     Kikerdezes = new QButtonGroup(group);
     for (int index = 0; index < static_cast<int>(Drill::KikerdezesItems.size()); ++index) {
@@ -447,6 +470,7 @@ void Tfrm_Main::connectDrill() {
     connect(&drill_, &Drill::commandsEnabledChanged, this, &Tfrm_Main::refreshCommandsEnabled);
     connect(&drill_, &Drill::statusChanged, this, &Tfrm_Main::refreshStatus);
     connect(&drill_, &Drill::finished, this, &Tfrm_Main::showFinished);
+    connect(&drill_, &Drill::answerChanged, this, &Tfrm_Main::scheduleCardRefresh);
     refreshCard();
     refreshEmphasis();
     refreshCounters();
@@ -499,8 +523,10 @@ void Tfrm_Main::applyFirstShow() {
 // The settings are written whichever way the window is closed. A failed write is shown, but
 // does not keep the window open: the program could not be ended otherwise.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
+    drill_.FinishAnswer();
     try {
         BeallitasMentes(Beall(), config().BeallitasFile);
+        storeAnswerSettings();
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -588,6 +614,10 @@ void Tfrm_Main::aHtmlExecute() {
                {}, Exe, this);
 }
 
+void Tfrm_Main::aElfogadomExecute() {
+    drill_.aElfogadomExecute();
+}
+
 void Tfrm_Main::aNyomtatExecute() {
     ListaNyomtatasDrill(true);
 }
@@ -670,6 +700,7 @@ void Tfrm_Main::refreshCard() {
         label->adjustSize();
     }
     DBText2->setVisible(drill_.DBText2Visible());
+    refreshAnswer();
 }
 
 void Tfrm_Main::refreshEmphasis() {

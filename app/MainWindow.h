@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -13,7 +14,10 @@
 
 class QAction;
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 // The main window, the only window that lives for the whole run: the drill card and its
@@ -81,6 +85,7 @@ private:
     void aSQLExpExecute();
     void aNyomtatExecute();
     void aNyomtatKepExecute();
+    void aElfogadomExecute();
 
     void LinkInditas(std::string_view address);
     void ListaNyomtatasDrill(bool print);
@@ -94,6 +99,13 @@ private:
     void createPages(QWidget* client);
     QWidget* createCountersPage();
     QWidget* createDirectionPage();
+    // The answer modes: the answer box, the panel of the verdict and the options, and the
+    // group "Válaszadás" of the settings page with the check's switches.
+    void createAnswerPanel(QWidget* client);
+    QWidget* createAnswerGroup();
+    void applyAnswerSettings();
+    void storeAnswerSettings();
+    void refreshAnswer();
     void createBottomStrip(QWidget* client);
     void createStatusBar();
     void createDialogs();
@@ -139,6 +151,18 @@ private:
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
     QButtonGroup* Kikerdezes = nullptr;
+    QLabel* Image1 = nullptr;
+    QLineEdit* ValaszEdit = nullptr;
+    QWidget* ValaszPanel = nullptr;
+    QLabel* VerdictLabel = nullptr;
+    QLabel* ExpectedLabel = nullptr;
+    QLabel* ComparisonLabel = nullptr;
+    QToolButton* ElfogadomButton = nullptr;
+    std::array<QPushButton*, Drill::MaxOptions> OptionButtons{};
+    QButtonGroup* Valaszadas = nullptr;
+    QCheckBox* KisNagybetu = nullptr;
+    QCheckBox* EkezetNelkul = nullptr;
+    QCheckBox* Irasjelek = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
 };
