@@ -78,9 +78,15 @@ void Tfrm_Main::createAnswerPanel(QWidget* client) {
     for (std::size_t i = 0; i < OptionButtons.size(); ++i) {
         auto* option = new QPushButton(ValaszPanel);
         option->setObjectName(QStringLiteral("OptionButton%1").arg(i + 1));
-        // Chosen by its number key or a click; the keyboard focus stays where it was.
+        // Chosen by a click or its number key (an action of the window, so the key chooses
+        // at once); the keyboard focus stays where it was.
         option->setFocusPolicy(Qt::NoFocus);
-        option->setShortcut(QKeySequence(static_cast<int>(Qt::Key_1 + i)));
+        auto* numberKey = new QAction(this);
+        numberKey->setObjectName(QStringLiteral("aValasz%1").arg(i + 1));
+        numberKey->setShortcut(QKeySequence(static_cast<int>(Qt::Key_1 + i)));
+        numberKey->setEnabled(false);
+        addAction(numberKey);
+        connect(numberKey, &QAction::triggered, option, &QPushButton::click);
         option->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 6px;"));
         connect(option, &QPushButton::clicked, this,
                 [this, i] { runCommand([this, i] { drill_.ChooseOption(static_cast<int>(i)); }); });
@@ -197,6 +203,8 @@ void Tfrm_Main::refreshAnswer() {
         QPushButton* option = OptionButtons[i];
         const bool shown = choice && i < options.size();
         option->setVisible(shown);
+        findChild<QAction*>(QStringLiteral("aValasz%1").arg(i + 1), Qt::FindDirectChildrenOnly)
+            ->setEnabled(shown && chosen < 0);
         if (!shown)
             continue;
         // Marked in words as well as colour: the right one and the wrong choice.
@@ -210,7 +218,9 @@ void Tfrm_Main::refreshAnswer() {
             colour = utf8(WrongColour);
         }
         const QString caption = QStringLiteral("%1  %2%3").arg(i + 1).arg(options[i], mark);
-        option->setText(option->fontMetrics().elidedText(caption, Qt::ElideRight, 370));
+        // A "&" in a caption would make a shortcut of the letter after it.
+        QString shownCaption = option->fontMetrics().elidedText(caption, Qt::ElideRight, 370);
+        option->setText(shownCaption.replace(QLatin1Char('&'), QStringLiteral("&&")));
         option->setToolTip(options[i]);
         option->setEnabled(chosen < 0 || !colour.isEmpty());
         option->setStyleSheet(
