@@ -56,6 +56,8 @@ int CardFontSize(int length, int currentSize) {
 
 const std::array<std::string_view, 3> Drill::KikerdezesItems = {"Els\xf5 nyelv", "M\xe1sodik nyelv",
                                                                 "Vegyesen"};
+const std::array<std::string_view, 3> Drill::ValaszadasItems = {"K\xe1rtya", "Beg\xe9pel\xe9s",
+                                                                "V\xe1laszt\xe1s"};
 
 Drill::Drill(TBeall& beall, QObject* parent)
     : Drill(beall, std::make_unique<SeedClock>(), nullptr, parent) {}
@@ -83,18 +85,23 @@ Drill::~Drill() {
 }
 
 void Drill::TesztMegnyitas(const QString& path, bool append) {
+    FinishAnswer();
     random_.Reseed();
     if (append)
         appendTest(path);
     else
         replaceTest(path);
+    if (!append)
+        leftPairs_.clear();
     startDrill(QFileInfo(path).fileName());
     beall_.UtolsoFile = path;
     setStatusPanel(1, QStringLiteral("Enter a következő szóért"));
 }
 
 void Drill::IsmetlesMegnyitas(const std::vector<DrillCard>& cards, const QString& name) {
+    FinishAnswer();
     random_.Reseed();
+    leftPairs_.clear();
     tbl_.Close();
     tbl_.Open();
     reviewDrill_ = true;
@@ -129,7 +136,7 @@ void Drill::startDrill(const QString& name) {
     // cards hold their question in nyelv1.
     bind("nyelv1", "nyelv2");
     setEmphasis(Emphasis::Megnezem);
-    cardShown();
+    startCard();
 }
 
 void Drill::setAnswerSink(review::AnswerSink* sink) {
@@ -140,15 +147,17 @@ void Drill::setClock(std::function<qint64()> nowMs) {
     nowMs_ = std::move(nowMs);
 }
 
-void Drill::cardShown() {
-    shownAtMs_ = nowMs_();
-    revealed_ = false;
+// Hands the current card's answer, graded by the drill commands, to the sink; nothing while
+// the drill is empty.
+void Drill::recordAnswer(review::Rating rating) {
+    static const std::array<QString, 3> modes{QStringLiteral("card"), QStringLiteral("typed"),
+                                              QStringLiteral("choice")};
+    if (hasPair())
+        record(answerOfCard(rating, modes[static_cast<std::size_t>(cardMode_)]));
 }
 
-// Hands the current card's answer to the sink; nothing while the drill is empty.
-void Drill::recordAnswer(review::Rating rating) {
-    if (sink_ == nullptr || !tbl_.Active() || tbl_.IsEmpty())
-        return;
+// The current card's answer: its texts, direction and test as the log knows them.
+review::Answer Drill::answerOfCard(review::Rating rating, const QString& mode) const {
     review::Answer answer;
     const std::string question = DBText1Text();
     const std::string expected = DBText2Text();
@@ -243,7 +252,15 @@ void Drill::restartCounters() {
 void Drill::aEztMarTudomExecute() {
     if (!commandsEnabled_)
         return;
-    recordAnswer(review::Rating::Good);
+    const bool answered = pendingAnswer_.has_value() || chosenOption_ >= 0;
+    FinishAnswer();
+    if (!answered)
+        recordAnswer(review::Rating::Good);
+    removeCurrent();
+}
+
+void Drill::removeCurrent() {
+    rememberLeaving();
     const std::pair<std::string, std::string> texts{DBText1Text(), DBText2Text()};
     tbl_.Delete();
     if (reviewDrill_) {
@@ -254,11 +271,11 @@ void Drill::aEztMarTudomExecute() {
     setAnswerVisible(false);
     if (tbl_.Eof())
         tbl_.First();
-    cardShown();
     ++beall_.Tudom;
     --beall_.NemTudom;
     Q_EMIT countersChanged();
     setEmphasis(Emphasis::Megnezem);
+    startCard();
     if (tbl_.RecordCount() == 0) {
         setCommandsEnabled(false);
         Q_EMIT finished(Kesz);
@@ -275,8 +292,14 @@ void Drill::aMegnezemExecute() {
 void Drill::aJohetaKovetkezoExecute() {
     if (!commandsEnabled_)
         return;
-    if (revealed_)
+    const bool answered = pendingAnswer_.has_value() || chosenOption_ >= 0;
+    FinishAnswer();
+    if (revealed_ && !answered)
         recordAnswer(review::Rating::Again);
+    moveToNext();
+}
+
+void Drill::moveToNext() {
     // Chosen before the move, so the binding applies to the pair that becomes current. A
     // review drill keeps each card's own direction.
     if (!reviewDrill_)
@@ -285,7 +308,7 @@ void Drill::aJohetaKovetkezoExecute() {
     tbl_.Next();
     if (tbl_.Eof())
         tbl_.First();
-    cardShown();
+    startCard();
 }
 
 void Drill::bindByDirection() {
@@ -310,6 +333,19 @@ void Drill::bindByDirection() {
 void Drill::FormKeyPress(char key) {
     if (key != '\r')
         return;
+    // Typed and chosen answers: Enter checks the typed text, then moves on.
+    if (commandsEnabled_ && hasPair() && cardMode_ == Begepeles) {
+        if (!AnswerChecked())
+            checkTyped();
+        else
+            moveOnAfterAnswer();
+        return;
+    }
+    if (commandsEnabled_ && hasPair() && cardMode_ == Valasztas) {
+        if (chosenOption_ >= 0)
+            moveOnAfterAnswer();
+        return;
+    }
     if (emphasis_ == Emphasis::Megnezem) {
         aMegnezemExecute();
         setEmphasis(Emphasis::Johet);

@@ -5,14 +5,17 @@
 #include "data/MemTable.h"
 #include "platform/SeedClock.h"
 #include "review/Answer.h"
+#include "review/AnswerCheck.h"
 
 #include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +47,12 @@ public:
     // The direction setting ("Kikérdezés"): the index of the chosen radio item.
     enum Kikerdezes : int { ElsoNyelv = 0, MasodikNyelv = 1, Vegyesen = 2 };
     static const std::array<std::string_view, 3> KikerdezesItems; // the captions, cp1250
+
+    // How the learner answers ("Válaszadás"): on the card as ever, by typing the answer, or by
+    // choosing it among a few.
+    enum Valaszadas : int { Kartya = 0, Begepeles = 1, Valasztas = 2 };
+    static const std::array<std::string_view, 3> ValaszadasItems; // the captions, cp1250
+    static constexpr int MaxOptions = 4;
 
     static constexpr std::int32_t ShuffleKeyRange = 2147483647; // keys 0 to 2^31 - 2
     static constexpr int DesignFontSize = 18;
@@ -93,6 +102,41 @@ public:
     int KikerdezesIndex() const { return kikerdezes_; }
     void SetKikerdezesIndex(int index) { kikerdezes_ = index; }
 
+    // The answer mode setting; a change applies from the next card on. CardMode is the mode
+    // of the card shown.
+    int ValaszadasIndex() const { return valaszadas_; }
+    void SetValaszadasIndex(int index);
+    int CardMode() const { return cardMode_; }
+    // The switches of the check, used from the next check on.
+    const review::CheckOptions& CheckOptions() const { return checkOptions_; }
+    void SetCheckOptions(const review::CheckOptions& options) { checkOptions_ = options; }
+
+    // "Begépelés": the text in the answer box; Enter checks it, and once checked, Enter moves
+    // on (a known pair leaves the drill as with "Ezt már tudom", a wrong one stays).
+    void SetTypedText(const QString& text);
+    const QString& TypedText() const { return typedText_; }
+    bool AnswerChecked() const { return verdict_.has_value(); }
+    review::Verdict Verdict() const { return verdict_.value_or(review::Verdict::Wrong); }
+    // "Elfogadom": after a verdict other than exact, the answer counts as exact.
+    bool aElfogadomEnabled() const;
+    void aElfogadomExecute();
+    bool Accepted() const { return accepted_; }
+    // The card's answer side as written, and the typed text compared with its nearest form.
+    QString ExpectedAnswer() const;
+    std::vector<review::LetterSegment> Comparison() const;
+
+    // "Választás": the options (2 to 4 while the drill has other answers) and which one is
+    // right; ChooseOption takes an index from 0. A right choice leaves the drill at once; a
+    // wrong one is marked (ChosenOption) until Enter moves on.
+    const std::vector<QString>& Options() const { return options_; }
+    int RightOption() const { return rightOption_; }
+    int ChosenOption() const { return chosenOption_; }
+    void ChooseOption(int index);
+
+    // Sends the answer still held for the card shown (a checked typed answer) to the sink;
+    // the window calls it before it closes. Leaving the card does it too.
+    void FinishAnswer();
+
     // The card: the question label DBText1 and the answer label DBText2.
     const std::string& DBText1Field() const { return questionField_; }
     const std::string& DBText2Field() const { return answerField_; }
@@ -138,6 +182,8 @@ Q_SIGNALS:
     // The last pair was declared known; the window shows the text (cp1250) in an information
     // box. Sent once per drill.
     void finished(const std::string& message);
+    // The answer mode's state: the card's mode, the typed text, the verdict, the options.
+    void answerChanged();
 
 private:
     enum class Emphasis { None, Megnezem, Johet };
@@ -146,7 +192,6 @@ private:
     void tableChanged(TMemTable& table, Change change) override;
 
     void startDrill(const QString& name);
-    void cardShown();
     void recordAnswer(review::Rating rating);
     void appendTest(const QString& path);
     void appendScratchPair();
@@ -160,6 +205,17 @@ private:
     void setAnswerVisible(bool visible);
     void setEmphasis(Emphasis emphasis);
     std::string labelText(const std::string& field) const;
+
+    void removeCurrent();
+    void moveToNext();
+    void startCard();
+    void checkTyped();
+    void moveOnAfterAnswer();
+    void drawOptions();
+    review::Answer answerOfCard(review::Rating rating, const QString& mode) const;
+    void record(const review::Answer& answer);
+    void rememberLeaving();
+    bool hasPair() const;
 
     TBeall& beall_;
     std::unique_ptr<SeedClock> ownClock_;
@@ -191,4 +247,19 @@ private:
     std::map<std::pair<std::string, std::string>, QString> appendedFrom_;
     bool reviewDrill_ = false;
     std::map<std::pair<std::string, std::string>, std::vector<DrillCard>> reviewCards_;
+
+    // The answer modes.
+    int valaszadas_ = Kartya;
+    int cardMode_ = Kartya;
+    review::CheckOptions checkOptions_;
+    QString typedText_;
+    std::optional<review::Verdict> verdict_;
+    bool accepted_ = false;
+    std::optional<review::Answer> pendingAnswer_; // a checked typed answer, sent on leaving
+    std::vector<QString> options_;
+    int rightOption_ = -1;
+    int chosenOption_ = -1;
+    // Pairs that left the drill, latest last: options are drawn from them too, so the last
+    // pairs of a drill still get other answers to choose from.
+    std::deque<std::array<std::string, 2>> leftPairs_;
 };

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/AnswerSettings.h"
 #include "app/Config.h"
 #include "app/DrillButton.h"
 #include "app/SqlExport.h"
@@ -32,9 +33,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -208,6 +212,8 @@ std::span<const Tfrm_Main::ActionDescription> Tfrm_Main::actionTable() {
         {"aSQLExp", "File", "SQL export", nullptr, "F6", ImageList::SQLExport, &W::aSQLExpExecute},
         {"aMaiIsmetles", "Teszt", "Mai ismétlés", "A ma esedékes szavak kikérdezése", "Ctrl+M",
          ImageList::Frissit, &W::aMaiIsmetlesExecute},
+        {"aElfogadom", "Teszt", "Elfogadom", nullptr, "Ctrl+Return", ImageList::EztMarTudom,
+         &W::aElfogadomExecute},
     };
     return table;
 }
@@ -234,6 +240,7 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
     createActions();
     createMenu();
     createCard(client);
+    createAnswerPanel(client);
     createPages(client);
     createToolBar(client);
     createBottomStrip(client);
@@ -246,6 +253,7 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
 
     prepareDataFolder();
     BeallitasBetoltes(Beall(), config());
+    applyAnswerSettings();
     createDialogs();
     createReviewLog();
 }
@@ -375,6 +383,7 @@ void Tfrm_Main::createToolBar(QWidget* client) {
 
 void Tfrm_Main::createCard(QWidget* client) {
     auto* picture = plainLabel(client, "Image1");
+    Image1 = picture;
     picture->setGeometry(PictureRect);
     picture->setPixmap(QPixmap(QStringLiteral(":/vemba/kep.png")));
 
@@ -451,12 +460,26 @@ QWidget* Tfrm_Main::createCountersPage() {
     return page;
 }
 
+// The settings groups stand one below the other and scroll when the page is too short for
+// them.
 QWidget* Tfrm_Main::createDirectionPage() {
-    auto* page = new QWidget;
+    auto* page = new QScrollArea;
     page->setObjectName(QStringLiteral("TabSheet2"));
-    auto* group = new QGroupBox(utf8("Kikérdezés"), page);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("TabSheet2Content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 10, 8, 10);
+    auto* group = new QGroupBox(utf8("Kikérdezés"), content);
     group->setObjectName(QStringLiteral("RadioGroup1"));
-    group->setGeometry(12, 10, 230, DirectionGroupHeight);
+    group->setFixedHeight(DirectionGroupHeight);
+    column->addWidget(group);
+    column->addWidget(createAnswerGroup());
+    column->addWidget(createReviewGroup(content));
+    column->addStretch(1);
+    page->setWidget(content);
     auto* layout = new QVBoxLayout(group);
     Kikerdezes = new QButtonGroup(group);
     for (int index = 0; index < static_cast<int>(Drill::KikerdezesItems.size()); ++index) {
@@ -469,7 +492,6 @@ QWidget* Tfrm_Main::createDirectionPage() {
         if (checked)
             drill_.SetKikerdezesIndex(index);
     });
-    createReviewGroup(page);
     return page;
 }
 
@@ -478,7 +500,6 @@ QWidget* Tfrm_Main::createDirectionPage() {
 QGroupBox* Tfrm_Main::createReviewGroup(QWidget* page) {
     auto* group = new QGroupBox(utf8("Ismétlés"), page);
     group->setObjectName(QStringLiteral("IsmetlesGroup"));
-    group->setGeometry(12, 10 + DirectionGroupHeight + 2, 230, 66);
     auto* layout = new QGridLayout(group);
     layout->setContentsMargins(6, 0, 6, 2);
     layout->setSpacing(2);
@@ -571,6 +592,7 @@ void Tfrm_Main::connectDrill() {
     connect(&drill_, &Drill::commandsEnabledChanged, this, &Tfrm_Main::refreshCommandsEnabled);
     connect(&drill_, &Drill::statusChanged, this, &Tfrm_Main::refreshStatus);
     connect(&drill_, &Drill::finished, this, &Tfrm_Main::showFinished);
+    connect(&drill_, &Drill::answerChanged, this, &Tfrm_Main::scheduleCardRefresh);
     refreshCard();
     refreshEmphasis();
     refreshCounters();
@@ -626,8 +648,10 @@ void Tfrm_Main::applyFirstShow() {
 // The settings are written whichever way the window is closed. A failed write is shown, but
 // does not keep the window open: the program could not be ended otherwise.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
+    drill_.FinishAnswer();
     try {
         BeallitasMentes(Beall(), config().BeallitasFile);
+        storeAnswerSettings();
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -750,6 +774,10 @@ void Tfrm_Main::aHtmlExecute() {
                {}, Exe, this);
 }
 
+void Tfrm_Main::aElfogadomExecute() {
+    drill_.aElfogadomExecute();
+}
+
 void Tfrm_Main::aNyomtatExecute() {
     ListaNyomtatasDrill(true);
 }
@@ -832,6 +860,7 @@ void Tfrm_Main::refreshCard() {
         label->adjustSize();
     }
     DBText2->setVisible(drill_.DBText2Visible());
+    refreshAnswer();
 }
 
 void Tfrm_Main::refreshEmphasis() {

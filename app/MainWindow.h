@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -18,6 +19,8 @@ class QCheckBox;
 class QGroupBox;
 class QSpinBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 // The main window, the only window that lives for the whole run: the drill card and its
@@ -94,6 +97,7 @@ private:
     void aNyomtatExecute();
     void aNyomtatKepExecute();
     void aMaiIsmetlesExecute();
+    void aElfogadomExecute();
 
     void LinkInditas(std::string_view address);
     void ListaNyomtatasDrill(bool print);
@@ -111,6 +115,13 @@ private:
     void reviewSettingsChanged();
     void createReviewLog();
     void tellReviewNotice(const QString& message);
+    // The answer modes: the answer box, the panel of the verdict and the options, and the
+    // group "Válaszadás" of the settings page with the check's switches.
+    void createAnswerPanel(QWidget* client);
+    QWidget* createAnswerGroup();
+    void applyAnswerSettings();
+    void storeAnswerSettings();
+    void refreshAnswer();
     void createBottomStrip(QWidget* client);
     void createStatusBar();
     void createDialogs();
@@ -165,6 +176,18 @@ private:
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
     QButtonGroup* Kikerdezes = nullptr;
+    QLabel* Image1 = nullptr;
+    QLineEdit* ValaszEdit = nullptr;
+    QWidget* ValaszPanel = nullptr;
+    QLabel* VerdictLabel = nullptr;
+    QLabel* ExpectedLabel = nullptr;
+    QLabel* ComparisonLabel = nullptr;
+    QToolButton* ElfogadomButton = nullptr;
+    std::array<QPushButton*, Drill::MaxOptions> OptionButtons{};
+    QButtonGroup* Valaszadas = nullptr;
+    QCheckBox* KisNagybetu = nullptr;
+    QCheckBox* EkezetNelkul = nullptr;
+    QCheckBox* Irasjelek = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
 };

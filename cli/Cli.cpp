@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "app/Drill.h"
+#include "cli/CheckCommand.h"
 #include "cli/Review.h"
 #include "cli/Schedule.h"
 #include "cli/UsageError.h"
@@ -70,9 +71,9 @@ const char* const Usage = R"(Usage:
       and the line's number.
   vemba-cli drill [--db PATH] [--direction first|second|mixed] [--due] [FILE...]
       Drills on the terminal in typed mode: prints "? QUESTION", reads the answer
-      line, records it in the review log, then prints "= right EXPECTED" or
-      "= wrong EXPECTED" (exact comparison). A right answer leaves the drill, a
-      wrong one comes round again; it ends at the end of input or when nothing is
+      line, records it in the review log, then prints "= VERDICT EXPECTED" with the
+      verdict of check below (exact, accents, typo or wrong). A known pair (any
+      verdict but wrong) leaves the drill, a wrong one comes round again; it ends at the end of input or when nothing is
       left. FILE's pairs are asked by the first language (default), the second or
       either, drawn for each pair; --due drills the cards due today, of the FILEs
       or of every test, each in its own direction.
@@ -90,6 +91,14 @@ const char* const Usage = R"(Usage:
       sums every test.
       PATH is the review log's database, by default Vemba.db in the program's
       data folder.
+  vemba-cli check [--case-sensitive] [--ignore-accents] [--keep-punctuation] [--]
+                  EXPECTED TYPED
+      Prints the verdict on the answer TYPED to a pair whose answer is EXPECTED,
+      as the typed-answer mode gives it: exact, accents (right but for accents),
+      typo (a slip the length of the answer allows) or wrong. EXPECTED may give
+      several right forms separated by ";" or "/", and a part in parentheses may
+      be left out. The options are the switches of the settings page: case
+      counts, an answer without its accents is right, punctuation counts.
   vemba-cli --help | --version
 
 OUT's extension, in any case, chooses what convert writes:
@@ -543,6 +552,8 @@ bool parseArguments(QCommandLineParser& parser, const QStringList& arguments) {
 }
 
 int dispatch(const QStringList& arguments, QTextStream& out) {
+    if (isCheckCommand(arguments))
+        return runCheck(arguments, out);
     QCommandLineParser parser;
     if (!parseArguments(parser, arguments))
         throw UsageError{parser.errorText()};

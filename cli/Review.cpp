@@ -7,6 +7,7 @@
 #include "data/MemTable.h"
 #include "platform/Error.h"
 #include "platform/TableText.h"
+#include "review/AnswerCheck.h"
 #include "review/ReviewDb.h"
 #include "review/ReviewSettings.h"
 
@@ -147,12 +148,14 @@ int runDrill(const QCommandLineParser& parser, QTextStream& in, QTextStream& out
         answer.answeredAtMs = std::max(now(), answer.shownAtMs);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        const bool right = line == item.answer;
+        const review::Verdict verdict = review::checkAnswer(item.answer, line, {});
         answer.question = item.question;
         answer.answer = item.answer;
         answer.direction = item.direction;
         answer.testFile = item.testFile;
-        answer.rating = right ? review::Rating::Good : review::Rating::Again;
+        answer.rating = verdict == review::Verdict::Exact  ? review::Rating::Good
+                        : verdict == review::Verdict::Wrong ? review::Rating::Again
+                                                            : review::Rating::Hard;
         answer.mode = QStringLiteral("typed");
         try {
             db->record(answer);
@@ -161,9 +164,9 @@ int runDrill(const QCommandLineParser& parser, QTextStream& in, QTextStream& out
                 toTableText(QStringLiteral("the answer could not be recorded: ") + error.detail()));
         }
         // Only now: a verdict on the screen means the answer is in the log.
-        out << "= " << (right ? "right " : "wrong ") << item.answer << '\n';
+        out << "= " << review::verdictWord(verdict) << ' ' << item.answer << '\n';
         out.flush();
-        if (!right)
+        if (verdict == review::Verdict::Wrong)
             queue.push_back(std::move(item));
     }
     return 0;

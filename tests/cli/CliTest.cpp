@@ -729,3 +729,51 @@ TEST_F(CliTest, HelpAndVersion) {
 }
 
 } // namespace
+
+namespace {
+
+// check prints the verdict word; its options are the switches of the settings page, and "--"
+// lets an answer start with a dash.
+TEST(CliCheck, PrintsTheVerdictWord) {
+    struct Case {
+        QStringList arguments;
+        const char* verdict;
+    };
+    const QString kor = QString::fromUtf8("kör");
+    const Case cases[] = {
+        {{QStringLiteral("check"), QStringLiteral("(to) run"), QStringLiteral("Run")}, "exact"},
+        {{QStringLiteral("check"), kor, QStringLiteral("kor")}, "accents"},
+        {{QStringLiteral("check"), QStringLiteral("--ignore-accents"), kor, QStringLiteral("kor")},
+         "exact"},
+        {{QStringLiteral("check"), QStringLiteral("Budapest"), QStringLiteral("budapest"),
+          QStringLiteral("--case-sensitive")},
+         "typo"},
+        {{QStringLiteral("check"), QStringLiteral("--keep-punctuation"), QStringLiteral("it's"),
+          QStringLiteral("its")},
+         "wrong"},
+        {{QStringLiteral("check"), QStringLiteral("--"), QStringLiteral("-ing"),
+          QStringLiteral("ing")},
+         "exact"},
+        {{QStringLiteral("check"), QStringLiteral("alma"), QString()}, "wrong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        CliRun r = run(c.arguments);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, QString::fromUtf8(c.verdict) + QLatin1Char('\n'));
+        EXPECT_TRUE(r.err.isEmpty());
+    }
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("check"), QStringLiteral("alma")},
+          QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b"),
+                      QStringLiteral("c")},
+          QStringList{QStringLiteral("check"), QStringLiteral("--sort"), QStringLiteral("a"),
+                      QStringLiteral("b")}}) {
+        CliRun r = run(arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Usage:")));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+} // namespace

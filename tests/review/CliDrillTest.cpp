@@ -58,7 +58,7 @@ TEST(CliDrill, TypedAnswersAreRecordedAndWrongOnesComeRound) {
     ASSERT_TRUE(process.waitForFinished());
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
-              QStringLiteral("? a0\n= wrong q0\n? a0\n= right q0\n"));
+              QStringLiteral("? a0\n= wrong q0\n? a0\n= exact q0\n"));
     review::ReviewDb log(db);
     std::vector<review::Review> reviews;
     log.forEachReview([&](const review::Review& r) { reviews.push_back(r); });
