@@ -2,6 +2,8 @@
 
 #include "app/Config.h"
 #include "app/DrillButton.h"
+#include "app/DrillSpeech.h"
+#include "app/SpeechPanel.h"
 #include "app/SqlExport.h"
 #include "app/WheelToArrows.h"
 #include "download/Letolt.h"
@@ -17,6 +19,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/Nevjegy.h"
 #include "ui/WindowPlacement.h"
+#include "speech/QtSpeaker.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,7 +33,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -84,6 +89,11 @@ constexpr QRect SpeedButton2Rect{396, 120, 121, 49};
 constexpr QRect SpeedButton3Rect{524, 120, 177, 49};
 constexpr QRect PictureRect{304, 132, 401, 257};
 constexpr QRect PagesRect{28, 180, 261, 209};
+// The speaker button in the card frame's top right corner.
+constexpr QPoint SpeakerButtonCorner{CardFrameRect.right() - 3, CardFrameRect.top() + 4};
+// The speech engine starts this long after the window is first shown, so neither the start
+// nor a quick close waits for it.
+constexpr int SpeechStartDelayMs = 1000;
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -139,7 +149,7 @@ const MenuDescription MainMenu[] = {
     {"&File",
      {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep", "-",
       "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
-    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo"}},
+    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas"}},
     {"&Súgó", {"aHonlap", "aUjdonsag", "-", "aLevel", "-", "aNevjegy"}},
 };
 
@@ -187,7 +197,9 @@ std::span<const Tfrm_Main::ActionDescription> Tfrm_Main::actionTable() {
     return table;
 }
 
-Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
+Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener,
+                     std::shared_ptr<speech::Speaker> speaker,
+                     std::shared_ptr<speech::TestLanguages> testLanguages)
     : drill_(Beall())
     , opener_(opener)
     , Exe(std::move(opener))
@@ -207,6 +219,7 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
     setCentralWidget(client);
 
     createActions();
+    createSpeech(std::move(speaker), std::move(testLanguages));
     createMenu();
     createCard(client);
     createPages(client);
@@ -221,6 +234,7 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
 
     prepareDataFolder();
     BeallitasBetoltes(Beall(), config());
+    speech_->setSettings(readSpeechSettings(config().BeallitasFile));
     createDialogs();
 }
 
@@ -250,6 +264,24 @@ void Tfrm_Main::openTest(const QString& path) {
 }
 
 // Set-up.
+
+// The speaker and the store are made here but opened only when used: the engine after the
+// window is shown, the database when a test is opened.
+void Tfrm_Main::createSpeech(std::shared_ptr<speech::Speaker> speaker,
+                             std::shared_ptr<speech::TestLanguages> testLanguages) {
+    speaker_ = speaker ? std::move(speaker) : std::make_shared<speech::QtSpeaker>();
+    testLanguages_ = testLanguages ? std::move(testLanguages)
+                                   : std::make_shared<speech::SqliteTestLanguages>([] {
+                                         return config().AdatMappa + QLatin1Char('/') +
+                                                QLatin1String(speech::ReviewDatabaseName);
+                                     });
+    speech_ = new DrillSpeech(drill_, *speaker_, *testLanguages_, this);
+    speechPanel_ = new SpeechPanel(*this, *speech_);
+}
+
+void Tfrm_Main::speakAnswer() {
+    speech_->speakAnswer();
+}
 
 void Tfrm_Main::createActions() {
     for (const ActionDescription& description : actionTable()) {
@@ -340,6 +372,7 @@ void Tfrm_Main::createCard(QWidget* client) {
         (*button)->setFocusPolicy(Qt::NoFocus);
         (*button)->setDefaultAction(action(what.first));
     }
+    speechPanel_->createCardButton(client, SpeakerButtonCorner);
 }
 
 void Tfrm_Main::createPages(QWidget* client) {
@@ -347,7 +380,14 @@ void Tfrm_Main::createPages(QWidget* client) {
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->setGeometry(PagesRect);
     pages->addTab(createCountersPage(), QStringLiteral("Teszt"));
-    pages->addTab(createDirectionPage(), utf8("Teszt beállítás"));
+    // The settings page scrolls when its groups are taller than the page.
+    auto* settings = new QScrollArea;
+    settings->setObjectName(QStringLiteral("TabSheet2Scroll"));
+    settings->setFrameShape(QFrame::NoFrame);
+    settings->setWidgetResizable(true);
+    settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settings->setWidget(createDirectionPage());
+    pages->addTab(settings, utf8("Teszt beállítás"));
 }
 
 QWidget* Tfrm_Main::createCountersPage() {
@@ -383,9 +423,15 @@ QWidget* Tfrm_Main::createCountersPage() {
 QWidget* Tfrm_Main::createDirectionPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet2"));
+    // The page's groups, one below the other.
+    auto* groups = new QVBoxLayout(page);
+    groups->setContentsMargins(12, 10, 6, 10);
     auto* group = new QGroupBox(utf8("Kikérdezés"), page);
     group->setObjectName(QStringLiteral("RadioGroup1"));
-    group->setGeometry(12, 10, 230, DirectionGroupHeight);
+    group->setFixedHeight(DirectionGroupHeight);
+    groups->addWidget(group);
+    groups->addWidget(speechPanel_->createSettingsGroup(page));
+    groups->addStretch(1);
     auto* layout = new QVBoxLayout(group);
     Kikerdezes = new QButtonGroup(group);
     for (int index = 0; index < static_cast<int>(Drill::KikerdezesItems.size()); ++index) {
@@ -494,13 +540,16 @@ void Tfrm_Main::applyFirstShow() {
     restorePlacement(*this, config().BeallitasFile, "frm_Main", config().MunkaTerulet);
     if (splash_)
         splash_();
+    QTimer::singleShot(SpeechStartDelayMs, speaker_.get(), &speech::Speaker::prepare);
 }
 
 // The settings are written whichever way the window is closed. A failed write is shown, but
 // does not keep the window open: the program could not be ended otherwise.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
+    speech_->stop();
     try {
         BeallitasMentes(Beall(), config().BeallitasFile);
+        writeSpeechSettings(speech_->settings(), config().BeallitasFile);
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -528,9 +577,12 @@ void Tfrm_Main::aMentExecute() {
 
 // Nothing downloaded (Esc, a failed download) leaves the drill as it was.
 void Tfrm_Main::aLetoltExecute() {
-    const QString path = TesztLetoltes();
-    if (!path.isEmpty())
-        drill_.TesztMegnyitas(path, false);
+    QString catalogueLanguage;
+    const QString path = TesztLetoltes(&catalogueLanguage);
+    if (path.isEmpty())
+        return;
+    speech_->expectDownload(path, catalogueLanguage);
+    drill_.TesztMegnyitas(path, false);
 }
 
 // The editor works on a table of its own: the drill is not touched.
@@ -670,6 +722,7 @@ void Tfrm_Main::refreshCard() {
         label->adjustSize();
     }
     DBText2->setVisible(drill_.DBText2Visible());
+    speech_->cardShown();
 }
 
 void Tfrm_Main::refreshEmphasis() {

@@ -4,6 +4,7 @@
 #include "app/Drill.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
+#include "cli/Speak.h"
 #include "download/Catalogue.h"
 #include "editor/CsvImport.h"
 #include "editor/TesztLogic.h"
@@ -54,6 +55,14 @@ const char* const Usage = R"(Usage:
       one test a line: language, name and link, separated by tabs. --refresh first
       fetches it again as "Lista frissítés" does, from URL, else from [Download]
       CatalogueUrl of the settings file, else from the maker's catalogue.
+  vemba-cli speak [--language LANG] [--rate R] TEXT...
+      Reads the TEXTs aloud one after the other through the desktop's speech
+      engine, as "Felolvas" does, and returns once they are spoken. LANG is a
+      language code such as hu, en, ru (default: guessed from the texts, else hu);
+      R runs from -1 (slowest) through 0 (normal) to 1 (fastest). Exit status 1
+      with the reason when there is no engine or no voice for LANG.
+  vemba-cli speak --voices
+      Prints the language codes the speech engine has voices for, one a line.
   vemba-cli --help | --version
 
 OUT's extension, in any case, chooses what convert writes:
@@ -541,6 +550,8 @@ bool needsGuiApplication(const QStringList& arguments) {
 
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     try {
+        if (arguments.value(0) == QStringLiteral("speak"))
+            return runSpeak(arguments.mid(1), out, err);
         int status = dispatch(arguments, out);
         out.flush();
         return status;
