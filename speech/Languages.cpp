@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <array>
+#include <span>
 #include <utility>
 
 namespace speech {
@@ -93,8 +94,9 @@ QString languageCodeFromName(const QString& name) {
     const QString wanted = name.trimmed().toLower();
     if (wanted.isEmpty())
         return {};
-    for (const auto* table : {&NamedLanguages, &OtherNames}) {
-        for (const NamedLanguage& language : *table) {
+    for (const std::span<const NamedLanguage> table :
+         {std::span<const NamedLanguage>(NamedLanguages), std::span<const NamedLanguage>(OtherNames)}) {
+        for (const NamedLanguage& language : table) {
             if (wanted == utf8(language.name) || wanted == QLatin1String(language.code))
                 return QLatin1String(language.code);
         }

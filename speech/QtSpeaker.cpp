@@ -42,11 +42,14 @@ public:
             return;
         }
         tts_ = new QTextToSpeech(engine_, this);
-        if (tts_->state() == QTextToSpeech::BackendError) {
+        if (tts_->state() == QTextToSpeech::Error) {
             fail();
             return;
         }
         for (const QLocale& locale : tts_->availableLocales()) {
+            // A voice of no language names the "C" locale.
+            if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+                continue;
             const QString code = languageCodeOfLocale(locale.name());
             // The language's own country first ("hu_HU", "en_US"), as QLocale(code) names it.
             if (!locales_.contains(code) || QLocale(code) == locale)
@@ -139,7 +142,7 @@ private:
             else if (active_)
                 next();
             break;
-        case QTextToSpeech::BackendError:
+        case QTextToSpeech::Error:
             fail();
             break;
         default:
