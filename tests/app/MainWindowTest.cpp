@@ -5,6 +5,7 @@
 #include "app/SqlExport.h"
 #include "app/Startup.h"
 #include "app/WheelToArrows.h"
+#include "speech/RecordingSpeaker.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "output/Hatarolt.h"
@@ -92,7 +93,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         writeAll(iniPath(), iniText);
         initConfig(dir.filePath(QStringLiteral("vemba")), TRect{0, 0, 1920, 1080});
-        window = std::make_unique<Tfrm_Main>(opener);
+        window = std::make_unique<Tfrm_Main>(opener, std::make_shared<speech::RecordingSpeaker>());
         // The splash stays away unless a test asks for it: it is a window of its own.
         window->setSplash({});
     }
