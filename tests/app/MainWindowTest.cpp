@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, MenuAndToolBarHoldTheCommandsInOrder) {
               u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Nyomtat|"
                 "Nyomtatási kép|-|Excelbe...|Html export|-|Teszt szerkesztő|-|Bezár"));
     EXPECT_EQ(menus[1].join(QLatin1Char('|')),
-              u("Ezt már tudom|Megnézem...|OK, jöhet a következő"));
+              u("Ezt már tudom|Megnézem...|OK, jöhet a következő|-|Felolvas"));
     EXPECT_EQ(menus[2].join(QLatin1Char('|')),
               u("Kelvarom honlapja|Újdonságok, verziókövetés|-|Levélküldés Kelvaromnak|-|"
                 "Névjegy"));
