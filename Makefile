@@ -12,10 +12,10 @@ FUZZ_SECONDS ?= 60
 # Debian 12 packages needed to build, test and run.
 PACKAGES := cmake ninja-build g++ make pkg-config \
             qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
-            libgtest-dev libgmock-dev googletest libicu-dev \
+            libgtest-dev libgmock-dev googletest libicu-dev libsqlite3-dev \
             tango-icon-theme fonts-liberation2 xvfb xauth openbox xdotool x11-utils \
             xdg-utils poppler-utils appstream desktop-file-utils dpkg-dev file python3 \
-            libsqlite3-dev qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin \
+            qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin \
             speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 

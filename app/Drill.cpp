@@ -1,8 +1,11 @@
 #include "app/Drill.h"
 
 #include "data/FieldSets.h"
+#include "platform/TableText.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -71,6 +74,7 @@ Drill::Drill(TBeall& beall, std::unique_ptr<SeedClock> ownClock, SeedSource* see
     DefineDrillFields(tbl1_);
     tbl_.AfterScroll = [this](TMemTable& table) { TblAfterScroll(table); };
     tbl_.AddObserver(this);
+    nowMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 Drill::~Drill() {
@@ -84,20 +88,101 @@ void Drill::TesztMegnyitas(const QString& path, bool append) {
         appendTest(path);
     else
         replaceTest(path);
+    startDrill(QFileInfo(path).fileName());
+    beall_.UtolsoFile = path;
+    setStatusPanel(1, QStringLiteral("Enter a következő szóért"));
+}
+
+void Drill::IsmetlesMegnyitas(const std::vector<DrillCard>& cards, const QString& name) {
+    random_.Reseed();
+    tbl_.Close();
+    tbl_.Open();
+    reviewDrill_ = true;
+    reviewCards_.clear();
+    appendedFrom_.clear();
+    openedFile_.clear();
+    {
+        const QuietControls quiet(tbl_);
+        for (const DrillCard& card : cards) {
+            std::pair<std::string, std::string> texts{toTableText(card.question),
+                                                      toTableText(card.answer)};
+            tbl_.Insert();
+            postOrCancel(tbl_, [&] {
+                tbl_.SetFieldValue("sorszam", std::int32_t{0});
+                tbl_.SetFieldValue("nyelv1", texts.first);
+                tbl_.SetFieldValue("nyelv2", texts.second);
+            });
+            reviewCards_[texts].push_back(card);
+        }
+    }
+    startDrill(name);
+    setStatusPanel(1, QStringLiteral("Enter a következő szóért"));
+}
+
+// The steps after the pairs are in the table: shuffle, counters, commands, status, card.
+void Drill::startDrill(const QString& name) {
     shuffle();
     restartCounters();
     setCommandsEnabled(true);
-    setStatusPanel(0, QFileInfo(path).fileName());
-    // The direction applies from the next "OK, jöhet a következő" on.
+    setStatusPanel(0, name);
+    // The direction applies from the next "OK, jöhet a következő" on; a review drill's
+    // cards hold their question in nyelv1.
     bind("nyelv1", "nyelv2");
     setEmphasis(Emphasis::Megnezem);
-    beall_.UtolsoFile = path;
-    setStatusPanel(1, QStringLiteral("Enter a következő szóért"));
+    cardShown();
+}
+
+void Drill::setAnswerSink(review::AnswerSink* sink) {
+    sink_ = sink;
+}
+
+void Drill::setClock(std::function<qint64()> nowMs) {
+    nowMs_ = std::move(nowMs);
+}
+
+void Drill::cardShown() {
+    shownAtMs_ = nowMs_();
+    revealed_ = false;
+}
+
+// Hands the current card's answer to the sink; nothing while the drill is empty.
+void Drill::recordAnswer(review::Rating rating) {
+    if (sink_ == nullptr || !tbl_.Active() || tbl_.IsEmpty())
+        return;
+    review::Answer answer;
+    const std::string question = DBText1Text();
+    const std::string expected = DBText2Text();
+    answer.question = fromTableText(question);
+    answer.answer = fromTableText(expected);
+    answer.direction =
+        questionField_ == "nyelv2" ? review::Direction::AskSecond : review::Direction::AskFirst;
+    answer.testFile = openedFile_;
+    const std::string first = questionField_ == "nyelv2" ? expected : question;
+    const std::string second = questionField_ == "nyelv2" ? question : expected;
+    if (const auto from = appendedFrom_.find({first, second}); from != appendedFrom_.end())
+        answer.testFile = from->second;
+    if (const auto found = reviewCards_.find({question, expected});
+        found != reviewCards_.end() && !found->second.empty()) {
+        const DrillCard& card = found->second.front();
+        answer.question = card.question;
+        answer.answer = card.answer;
+        answer.direction = card.direction;
+        answer.testFile = card.testFile;
+    }
+    answer.rating = rating;
+    answer.shownAtMs = shownAtMs_;
+    answer.answeredAtMs = std::max(nowMs_(), shownAtMs_);
+    answer.mode = QStringLiteral("card");
+    sink_->record(answer);
 }
 
 void Drill::replaceTest(const QString& path) {
     tbl_.Close();
     tbl_.Open();
+    reviewDrill_ = false;
+    reviewCards_.clear();
+    appendedFrom_.clear();
+    openedFile_ = QFileInfo(path).absoluteFilePath();
     tbl_.LoadFromFile(path);
 }
 
@@ -108,8 +193,13 @@ void Drill::appendTest(const QString& path) {
     const ClosesAtEnd scratch(tbl1_);
     tbl1_.LoadFromFile(path);
     const QuietControls quiet(tbl_);
-    for (tbl1_.First(); !tbl1_.Eof(); tbl1_.Next())
+    const QString file = QFileInfo(path).absoluteFilePath();
+    for (tbl1_.First(); !tbl1_.Eof(); tbl1_.Next()) {
         appendScratchPair();
+        if (file != openedFile_)
+            appendedFrom_[{tbl1_.FieldByName("nyelv1").AsString(),
+                           tbl1_.FieldByName("nyelv2").AsString()}] = file;
+    }
 }
 
 void Drill::appendScratchPair() {
@@ -153,10 +243,18 @@ void Drill::restartCounters() {
 void Drill::aEztMarTudomExecute() {
     if (!commandsEnabled_)
         return;
+    recordAnswer(review::Rating::Good);
+    const std::pair<std::string, std::string> texts{DBText1Text(), DBText2Text()};
     tbl_.Delete();
+    if (reviewDrill_) {
+        const auto found = reviewCards_.find(texts);
+        if (found != reviewCards_.end() && !found->second.empty())
+            found->second.erase(found->second.begin());
+    }
     setAnswerVisible(false);
     if (tbl_.Eof())
         tbl_.First();
+    cardShown();
     ++beall_.Tudom;
     --beall_.NemTudom;
     Q_EMIT countersChanged();
@@ -168,19 +266,26 @@ void Drill::aEztMarTudomExecute() {
 }
 
 void Drill::aMegnezemExecute() {
-    if (commandsEnabled_)
-        setAnswerVisible(true);
+    if (!commandsEnabled_)
+        return;
+    setAnswerVisible(true);
+    revealed_ = true;
 }
 
 void Drill::aJohetaKovetkezoExecute() {
     if (!commandsEnabled_)
         return;
-    // Chosen before the move, so the binding applies to the pair that becomes current.
-    bindByDirection();
+    if (revealed_)
+        recordAnswer(review::Rating::Again);
+    // Chosen before the move, so the binding applies to the pair that becomes current. A
+    // review drill keeps each card's own direction.
+    if (!reviewDrill_)
+        bindByDirection();
     setAnswerVisible(false);
     tbl_.Next();
     if (tbl_.Eof())
         tbl_.First();
+    cardShown();
 }
 
 void Drill::bindByDirection() {

@@ -4,14 +4,19 @@
 #include "app/Random.h"
 #include "data/MemTable.h"
 #include "platform/SeedClock.h"
+#include "review/Answer.h"
 
 #include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The font size of a card label for a text of the given length in characters; texts longer
 // than any field can hold keep the current size.
@@ -24,6 +29,14 @@ int CardFontSize(int length, int currentSize);
 //
 // Card texts and counter texts are code page 1250, like the table's values; the status texts
 // are QString because panel 0 shows a file name taken from a path.
+// One card of a review drill: a pair asked in a stored direction.
+struct DrillCard {
+    QString question;
+    QString answer;
+    review::Direction direction = review::Direction::AskFirst;
+    QString testFile; // the test it was last drilled from; may be empty
+};
+
 class Drill : public QObject, private TableObserver {
     Q_OBJECT
 
@@ -51,6 +64,19 @@ public:
     // Loads a test into the drill, replacing it or appending to it, shuffles and restarts the
     // counters. A failure stops at the failing step; the later steps keep their old state.
     void TesztMegnyitas(const QString& path, bool append);
+
+    // Starts a drill of the given cards ("Mai ismétlés"), each asked in its own direction
+    // whatever the direction setting; it works like a drill of a test otherwise. Status
+    // panel 0 shows the name given; UtolsoFile is not changed.
+    void IsmetlesMegnyitas(const std::vector<DrillCard>& cards, const QString& name);
+    bool IsReviewDrill() const { return reviewDrill_; }
+
+    // Where every graded answer goes (none: nowhere); the sink must outlive the drill or be
+    // replaced. "Ezt már tudom" grades the card Good; "OK, jöhet a következő" after
+    // "Megnézem..." grades it Again; without revealing it grades nothing.
+    void setAnswerSink(review::AnswerSink* sink);
+    // The clock of the answers' moments (ms since the epoch, UTC); tests pass their own.
+    void setClock(std::function<qint64()> nowMs);
 
     // The three drill commands; while disabled they do nothing.
     void aEztMarTudomExecute();
@@ -119,6 +145,9 @@ private:
     Drill(TBeall& beall, std::unique_ptr<SeedClock> ownClock, SeedSource* seeds, QObject* parent);
     void tableChanged(TMemTable& table, Change change) override;
 
+    void startDrill(const QString& name);
+    void cardShown();
+    void recordAnswer(review::Rating rating);
     void appendTest(const QString& path);
     void appendScratchPair();
     void replaceTest(const QString& path);
@@ -149,4 +178,17 @@ private:
     int osszesSzo_ = 0;
     bool commandsEnabled_ = false;
     std::array<QString, 2> statusPanels_;
+
+    // Recording: the sink, the clock, when the current card appeared and whether it was
+    // revealed.
+    review::AnswerSink* sink_ = nullptr;
+    std::function<qint64()> nowMs_;
+    qint64 shownAtMs_ = 0;
+    bool revealed_ = false;
+    // The test of the pairs: the file opened last, and the pairs appended from other files
+    // (by their texts). A review drill knows each card by its shown texts instead.
+    QString openedFile_;
+    std::map<std::pair<std::string, std::string>, QString> appendedFrom_;
+    bool reviewDrill_ = false;
+    std::map<std::pair<std::string, std::string>, std::vector<DrillCard>> reviewCards_;
 };

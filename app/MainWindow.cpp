@@ -12,6 +12,7 @@
 #include "output/ListaNyomtatas.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
+#include "review/ReviewSettings.h"
 #include "ui/ImageList.h"
 #include "ui/Links.h"
 #include "ui/Logo.h"
@@ -23,16 +24,20 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -149,14 +154,32 @@ const MenuDescription MainMenu[] = {
     {"&File",
      {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep", "-",
       "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
-    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas"}},
+    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas", "-", "aMaiIsmetles"}},
     {"&Súgó", {"aHonlap", "aUjdonsag", "-", "aLevel", "-", "aNevjegy"}},
 };
 
-const char* const ToolBarItems[] = {
-    "aMegnyit", "aMegnyit2", "aMent",       "-",        "aLetolt",  "-",     "aTesztSzerkeszto",
-    "-",        "aNyomtat",  "aNyomtatKep", "-",        "aExcelbe", "aHtml", "-",
-    "aHonlap",  "aUjdonsag", "-",           "aNevjegy", "-",        "aBezar"};
+const char* const ToolBarItems[] = {"aMegnyit",
+                                    "aMegnyit2",
+                                    "aMent",
+                                    "-",
+                                    "aLetolt",
+                                    "-",
+                                    "aMaiIsmetles",
+                                    "-",
+                                    "aTesztSzerkeszto",
+                                    "-",
+                                    "aNyomtat",
+                                    "aNyomtatKep",
+                                    "-",
+                                    "aExcelbe",
+                                    "aHtml",
+                                    "-",
+                                    "aHonlap",
+                                    "aUjdonsag",
+                                    "-",
+                                    "aNevjegy",
+                                    "-",
+                                    "aBezar"};
 
 } // namespace
 
@@ -193,6 +216,8 @@ std::span<const Tfrm_Main::ActionDescription> Tfrm_Main::actionTable() {
          &W::aExcelbeExecute},
         {"aHtml", "File", "Html export", nullptr, "Ctrl+H", ImageList::Html, &W::aHtmlExecute},
         {"aSQLExp", "File", "SQL export", nullptr, "F6", ImageList::SQLExport, &W::aSQLExpExecute},
+        {"aMaiIsmetles", "Teszt", "Mai ismétlés", "A ma esedékes szavak kikérdezése", "Ctrl+M",
+         ImageList::Frissit, &W::aMaiIsmetlesExecute},
     };
     return table;
 }
@@ -236,6 +261,46 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener,
     BeallitasBetoltes(Beall(), config());
     speech_->setSettings(readSpeechSettings(config().BeallitasFile));
     createDialogs();
+    createReviewLog();
+}
+
+// Every answer of every drill goes to the review log in the data folder, unless [Ismetles]
+// Naplo is 0.
+void Tfrm_Main::createReviewLog() {
+    nowMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    reviewSettings_ = review::readReviewSettings(config().BeallitasFile);
+    NaploCheck->setChecked(reviewSettings_.recording);
+    RetentionSpin->setValue(qRound(reviewSettings_.retention * 100));
+    IntervalSpin->setValue(reviewSettings_.maximumInterval);
+    for (QObject* control :
+         std::initializer_list<QObject*>{NaploCheck, RetentionSpin, IntervalSpin})
+        control->blockSignals(false);
+    reviewLog_ = std::make_unique<review::ReviewLog>(
+        review::databasePath(config().AdatMappa), reviewSettings_,
+        [this](const QString& message) { tellReviewNotice(message); });
+    drill_.setAnswerSink(reviewLog_.get());
+    connect(&drill_, &Drill::countersChanged, this, &Tfrm_Main::refreshDue);
+    refreshDue();
+}
+
+// Told once the window is there: a notice while it is being made waits for its first show.
+void Tfrm_Main::tellReviewNotice(const QString& message) {
+    if (!shownOnce_)
+        pendingNotices_ << message;
+    else
+        Uzenet(toCp1250(message), this);
+}
+
+void Tfrm_Main::setClock(std::function<qint64()> nowMs) {
+    nowMs_ = nowMs;
+    drill_.setClock(std::move(nowMs));
+    refreshDue();
+}
+
+void Tfrm_Main::refreshDue() {
+    if (LabelEsedekes == nullptr || !reviewLog_)
+        return;
+    LabelEsedekes->setText(utf8("Esedékes ma: %1").arg(reviewLog_->dueCount(nowMs_())));
 }
 
 Tfrm_Main::~Tfrm_Main() {
@@ -260,7 +325,10 @@ void Tfrm_Main::runCommand(const std::function<void()>& command) {
 
 void Tfrm_Main::openTest(const QString& path) {
     openDialog_.fileName = path;
-    runCommand([&] { drill_.TesztMegnyitas(path, false); });
+    runCommand([&] {
+        reviewLog_->restart();
+        drill_.TesztMegnyitas(path, false);
+    });
 }
 
 // Set-up.
@@ -272,8 +340,7 @@ void Tfrm_Main::createSpeech(std::shared_ptr<speech::Speaker> speaker,
     speaker_ = speaker ? std::move(speaker) : std::make_shared<speech::QtSpeaker>();
     testLanguages_ = testLanguages ? std::move(testLanguages)
                                    : std::make_shared<speech::SqliteTestLanguages>([] {
-                                         return config().AdatMappa + QLatin1Char('/') +
-                                                QLatin1String(speech::ReviewDatabaseName);
+                                         return review::databasePath(config().AdatMappa);
                                      });
     speech_ = new DrillSpeech(drill_, *speaker_, *testLanguages_, this);
     speechPanel_ = new SpeechPanel(*this, *speech_);
@@ -332,6 +399,9 @@ void Tfrm_Main::createToolBar(QWidget* client) {
         else
             toolBar->addAction(action(item));
     }
+    // "Mai ismétlés" is the day's first command: its button shows its caption too.
+    if (auto* today = qobject_cast<QToolButton*>(toolBar->widgetForAction(action("aMaiIsmetles"))))
+        today->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 void Tfrm_Main::createCard(QWidget* client) {
@@ -430,6 +500,7 @@ QWidget* Tfrm_Main::createDirectionPage() {
     group->setObjectName(QStringLiteral("RadioGroup1"));
     group->setFixedHeight(DirectionGroupHeight);
     groups->addWidget(group);
+    groups->addWidget(createReviewGroup(page));
     groups->addWidget(speechPanel_->createSettingsGroup(page));
     groups->addStretch(1);
     auto* layout = new QVBoxLayout(group);
@@ -447,6 +518,54 @@ QWidget* Tfrm_Main::createDirectionPage() {
     return page;
 }
 
+// The review log's settings: recording on or off, the retention aimed at and the longest
+// interval. A change is written to the settings file at once.
+QGroupBox* Tfrm_Main::createReviewGroup(QWidget* page) {
+    auto* group = new QGroupBox(utf8("Ismétlés"), page);
+    group->setObjectName(QStringLiteral("IsmetlesGroup"));
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(6, 0, 6, 2);
+    layout->setSpacing(2);
+    NaploCheck = new QCheckBox(utf8("Naplózás"), group);
+    NaploCheck->setObjectName(QStringLiteral("NaploCheck"));
+    NaploCheck->setToolTip(utf8("Minden válasz bekerül az ismétlési naplóba (Vemba.db)"));
+    RetentionSpin = new QSpinBox(group);
+    RetentionSpin->setObjectName(QStringLiteral("RetentionSpin"));
+    RetentionSpin->setRange(qRound(review::ReviewSettings::MinimumRetention * 100),
+                            qRound(review::ReviewSettings::MaximumRetention * 100));
+    RetentionSpin->setSuffix(QStringLiteral(" %"));
+    RetentionSpin->setToolTip(utf8("Megtartás: a szavak ennyi százalékát tudja még, amikor "
+                                   "esedékesek"));
+    IntervalSpin = new QSpinBox(group);
+    IntervalSpin->setObjectName(QStringLiteral("IntervalSpin"));
+    IntervalSpin->setRange(1, 36500);
+    IntervalSpin->setSuffix(utf8(" nap"));
+    IntervalSpin->setToolTip(utf8("A leghosszabb időköz két ismétlés között"));
+    layout->addWidget(NaploCheck, 0, 0);
+    layout->addWidget(RetentionSpin, 0, 1);
+    layout->addWidget(plainLabel(group, "IntervalLabel", utf8("Leghosszabb:")), 1, 0);
+    layout->addWidget(IntervalSpin, 1, 1);
+    // Quiet until the settings are read (createReviewLog).
+    for (QObject* control :
+         std::initializer_list<QObject*>{NaploCheck, RetentionSpin, IntervalSpin})
+        control->blockSignals(true);
+    connect(NaploCheck, &QCheckBox::toggled, this, &Tfrm_Main::reviewSettingsChanged);
+    connect(RetentionSpin, &QSpinBox::valueChanged, this, &Tfrm_Main::reviewSettingsChanged);
+    connect(IntervalSpin, &QSpinBox::valueChanged, this, &Tfrm_Main::reviewSettingsChanged);
+    return group;
+}
+
+void Tfrm_Main::reviewSettingsChanged() {
+    reviewSettings_.recording = NaploCheck->isChecked();
+    reviewSettings_.retention = RetentionSpin->value() / 100.0;
+    reviewSettings_.maximumInterval = IntervalSpin->value();
+    runCommand([this] {
+        reviewLog_->setSettings(reviewSettings_);
+        refreshDue();
+        review::writeReviewSettings(reviewSettings_, config().BeallitasFile);
+    });
+}
+
 void Tfrm_Main::createBottomStrip(QWidget* client) {
     auto* strip = new QFrame(client);
     strip->setObjectName(QStringLiteral("Panel1"));
@@ -456,6 +575,9 @@ void Tfrm_Main::createBottomStrip(QWidget* client) {
     notice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     notice->setContentsMargins(0, 0, 8, 0);
     notice->setEnabled(false);
+    LabelEsedekes = plainLabel(strip, "LabelEsedekes");
+    LabelEsedekes->setGeometry(28, 0, ClientWidth - NoticeWidth - 28, BottomStripHeight);
+    LabelEsedekes->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // The last test only pre-fills the open dialog; it is not opened.
@@ -540,6 +662,9 @@ void Tfrm_Main::applyFirstShow() {
     restorePlacement(*this, config().BeallitasFile, "frm_Main", config().MunkaTerulet);
     if (splash_)
         splash_();
+    const QStringList notices = std::exchange(pendingNotices_, {});
+    for (const QString& notice : notices)
+        Uzenet(toCp1250(notice), this);
     QTimer::singleShot(SpeechStartDelayMs, speaker_.get(), &speech::Speaker::prepare);
 }
 
@@ -559,13 +684,17 @@ void Tfrm_Main::closeEvent(QCloseEvent* event) {
 // Commands.
 
 void Tfrm_Main::aMegnyitExecute() {
-    if (OpenFileDialog(openDialog_, this))
+    if (OpenFileDialog(openDialog_, this)) {
+        reviewLog_->restart();
         drill_.TesztMegnyitas(openDialog_.fileName, false);
+    }
 }
 
 void Tfrm_Main::aMegnyit2Execute() {
-    if (OpenFileDialog(openDialog_, this))
+    if (OpenFileDialog(openDialog_, this)) {
+        reviewLog_->restart();
         drill_.TesztMegnyitas(openDialog_.fileName, true);
+    }
 }
 
 void Tfrm_Main::aMentExecute() {
@@ -581,6 +710,7 @@ void Tfrm_Main::aLetoltExecute() {
     const QString path = TesztLetoltes(&catalogueLanguage);
     if (path.isEmpty())
         return;
+    reviewLog_->restart();
     speech_->expectDownload(path, catalogueLanguage);
     drill_.TesztMegnyitas(path, false);
 }
@@ -588,6 +718,35 @@ void Tfrm_Main::aLetoltExecute() {
 // The editor works on a table of its own: the drill is not touched.
 void Tfrm_Main::aTesztSzerkesztoExecute() {
     TesztSzerkeszto();
+}
+
+// A drill of exactly the cards due by the end of the learning day, each in its own
+// direction.
+void Tfrm_Main::aMaiIsmetlesExecute() {
+    review::ReviewDb* database = reviewLog_->database();
+    if (database == nullptr) {
+        Uzenet(toCp1250(utf8("Az ismétlési napló ki van kapcsolva, vagy nem érhető el.")), this);
+        return;
+    }
+    std::vector<review::Card> due;
+    try {
+        due = database->dueCards(nowMs_());
+    } catch (const review::ReviewDbError& error) {
+        HibaUzenet(toCp1250(utf8("Az ismétlési napló nem olvasható: %1").arg(error.detail())),
+                   this);
+        return;
+    }
+    if (due.empty()) {
+        Uzenet(toCp1250(utf8("Ma nincs több esedékes szó.")), this);
+        refreshDue();
+        return;
+    }
+    std::vector<DrillCard> cards;
+    cards.reserve(due.size());
+    for (const review::Card& card : due)
+        cards.push_back({card.question, card.answer, card.direction, card.testPath});
+    reviewLog_->restart();
+    drill_.IsmetlesMegnyitas(cards, utf8("Mai ismétlés"));
 }
 
 void Tfrm_Main::aBezarExecute() {

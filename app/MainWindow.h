@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Drill.h"
+#include "review/ReviewLog.h"
 #include "speech/Speaker.h"
 #include "speech/TestLanguages.h"
 #include "ui/FileDialogs.h"
@@ -17,6 +18,9 @@ class DrillSpeech;
 class SpeechPanel;
 class QAction;
 class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QSpinBox;
 class QLabel;
 class QToolButton;
 
@@ -48,6 +52,14 @@ public:
     // is checked: it reads the expected answer.
     DrillSpeech& speech() { return *speech_; }
     void speakAnswer();
+
+    // The review log the drill records into (the database may be missing: recording off, or
+    // it could not be opened).
+    review::ReviewLog& reviewLog() { return *reviewLog_; }
+    // The clock of "Esedékes ma" and "Mai ismétlés" (ms since the epoch); tests pass theirs.
+    void setClock(std::function<qint64()> nowMs);
+    // Brings "Esedékes ma: N" up to date.
+    void refreshDue();
 
     // The command's action by its name ("aMegnyit"); nullptr for an unknown name.
     QAction* action(std::string_view name) const;
@@ -94,6 +106,7 @@ private:
     void aSQLExpExecute();
     void aNyomtatExecute();
     void aNyomtatKepExecute();
+    void aMaiIsmetlesExecute();
 
     void LinkInditas(std::string_view address);
     void ListaNyomtatasDrill(bool print);
@@ -109,6 +122,10 @@ private:
     void createPages(QWidget* client);
     QWidget* createCountersPage();
     QWidget* createDirectionPage();
+    QGroupBox* createReviewGroup(QWidget* page);
+    void reviewSettingsChanged();
+    void createReviewLog();
+    void tellReviewNotice(const QString& message);
     void createBottomStrip(QWidget* client);
     void createStatusBar();
     void createDialogs();
@@ -141,6 +158,15 @@ private:
     FileDialogSettings openDialog_;
     FileDialogSettings saveDialog_;
     bool shownOnce_ = false;
+    // The review log, its settings and the notices that came before the window was shown.
+    std::unique_ptr<review::ReviewLog> reviewLog_;
+    review::ReviewSettings reviewSettings_;
+    QStringList pendingNotices_;
+    std::function<qint64()> nowMs_;
+    QLabel* LabelEsedekes = nullptr;
+    QCheckBox* NaploCheck = nullptr;
+    QSpinBox* RetentionSpin = nullptr;
+    QSpinBox* IntervalSpin = nullptr;
     std::function<void()> splash_;
     bool cardDirty_ = false;
 

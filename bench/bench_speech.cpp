@@ -4,6 +4,8 @@
 //     PulseAudio null sink and dispatcher, as the engine test sets them up) and once where it
 //     cannot (no speech-dispatcher on PATH, an empty runtime folder); the runs alternate.
 //     The engine is made only after the window is shown, so both should be the same (±10 %).
+//     The dispatcher's eSpeak NG sees its data without the voice variants, as in the engine
+//     test, so that it starts in a second on a busy machine.
 //  2. From "Felolvas" (DrillSpeech::aFelolvasExecute on a drill with a Hungarian test) to the
 //     engine's speaking state, through the real engine: median target <= 100 ms.
 //
@@ -59,6 +61,32 @@ bool waitForFile(const QString& path, int ms) {
     return false;
 }
 
+// The system's eSpeak NG data seen through a folder of links without the voice variants, as
+// the engine test sees it: the dispatcher then starts and lists its voices in a second instead
+// of many on a busy machine. Empty when there is no data folder.
+QString espeakDataWithoutVariants(const QString& scratch) {
+    for (const QString& source : {QStringLiteral("/usr/lib/x86_64-linux-gnu/espeak-ng-data"),
+                                  QStringLiteral("/usr/lib/aarch64-linux-gnu/espeak-ng-data"),
+                                  QStringLiteral("/usr/share/espeak-ng-data")}) {
+        const QDir from(source);
+        if (!from.exists())
+            continue;
+        const QString data = scratch + QStringLiteral("/espeak/espeak-ng-data");
+        QDir().mkpath(data + QStringLiteral("/voices/!v"));
+        for (const QString& name : from.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name != QStringLiteral("voices"))
+                QFile::link(from.filePath(name), data + QLatin1Char('/') + name);
+        }
+        const QDir voices(from.filePath(QStringLiteral("voices")));
+        for (const QString& name : voices.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name != QStringLiteral("!v"))
+                QFile::link(voices.filePath(name), data + QStringLiteral("/voices/") + name);
+        }
+        return scratch + QStringLiteral("/espeak");
+    }
+    return {};
+}
+
 // PulseAudio with a null sink and speech-dispatcher, each in the runtime folder given.
 class Engine {
 public:
@@ -71,14 +99,19 @@ public:
         environment_.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime + QStringLiteral("/pulse"));
         environment_.insert(QStringLiteral("PULSE_SERVER"),
                             QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
+        const QString espeak = espeakDataWithoutVariants(runtime);
+        if (!espeak.isEmpty())
+            environment_.insert(QStringLiteral("ESPEAK_DATA_PATH"), espeak);
         pulse_.setProcessEnvironment(environment_);
         pulse_.start(QStringLiteral("pulseaudio"),
                      {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                       QStringLiteral("--load=module-null-sink"),
                       QStringLiteral("--load=module-native-protocol-unix"),
                       QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no")});
-        if (!waitForFile(runtime + QStringLiteral("/pulse/native"), 20000))
+        if (!waitForFile(runtime + QStringLiteral("/pulse/native"), 20000)) {
+            std::fprintf(stderr, "%s\n", pulse_.readAllStandardError().constData());
             return;
+        }
         const QString socket = runtime + QStringLiteral("/speech-dispatcher/speechd.sock");
         dispatcher_.setProcessEnvironment(environment_);
         dispatcher_.start(QStringLiteral("speech-dispatcher"),
@@ -86,7 +119,11 @@ public:
                            QStringLiteral("0"), QStringLiteral("--communication-method"),
                            QStringLiteral("unix_socket"), QStringLiteral("--socket-path"), socket,
                            QStringLiteral("--log-dir"), runtime + QStringLiteral("/log")});
-        ok_ = waitForFile(socket, 20000);
+        ok_ = waitForFile(socket, 180000);
+        if (!ok_)
+            std::fprintf(stderr, "speech-dispatcher: %s %s\n",
+                         dispatcher_.readAllStandardError().constData(),
+                         dispatcher_.readAllStandardOutput().constData());
     }
     ~Engine() {
         for (QProcess* process : {&dispatcher_, &pulse_}) {

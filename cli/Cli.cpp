@@ -2,6 +2,9 @@
 
 #include "app/Config.h"
 #include "app/Drill.h"
+#include "cli/Review.h"
+#include "cli/Schedule.h"
+#include "cli/UsageError.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "cli/Speak.h"
@@ -55,6 +58,38 @@ const char* const Usage = R"(Usage:
       one test a line: language, name and link, separated by tabs. --refresh first
       fetches it again as "Lista frissítés" does, from URL, else from [Download]
       CatalogueUrl of the settings file, else from the maker's catalogue.
+  vemba-cli schedule [--retention R] [--maximum-interval DAYS]
+      Schedules review histories read from standard input, one review a line:
+      TIME GRADE, TIME in UTC as 2025-01-01T09:00:00Z, GRADE 1 (again), 2 (hard),
+      3 (good) or 4 (easy); an empty line starts a new card and is echoed. For
+      every review prints the due moment (in the same form), the interval in
+      days, the stability and the difficulty with 6 decimals and the lapses,
+      separated by tabs. R is the retention aimed at, more than 0 and at most 1
+      (default: 0.9), DAYS the longest interval (default: 36500). The intervals
+      are not fuzzed. A line that cannot be read stops it with exit status 1
+      and the line's number.
+  vemba-cli drill [--db PATH] [--direction first|second|mixed] [--due] [FILE...]
+      Drills on the terminal in typed mode: prints "? QUESTION", reads the answer
+      line, records it in the review log, then prints "= right EXPECTED" or
+      "= wrong EXPECTED" (exact comparison). A right answer leaves the drill, a
+      wrong one comes round again; it ends at the end of input or when nothing is
+      left. FILE's pairs are asked by the first language (default), the second or
+      either, drawn for each pair; --due drills the cards due today, of the FILEs
+      or of every test, each in its own direction.
+  vemba-cli reviews [--db PATH]
+      Prints the review log as CSV in time order, one review a line:
+      card_id,review_time,review_rating,review_state,review_duration (the time in
+      ms since the epoch, UTC; the duration in ms).
+  vemba-cli due [--db PATH]
+      Prints the cards due by the end of the learning day (it starts at 04:00):
+      test, question, answer and due moment (UTC), separated by tabs.
+  vemba-cli stats [--db PATH]
+      Prints per test the cards new, learning, young (interval under 21 days),
+      mature (21 days or more) and due today, and the true retention of the last
+      30 days (the share of reviews of learned cards answered right); a last line
+      sums every test.
+      PATH is the review log's database, by default Vemba.db in the program's
+      data folder.
   vemba-cli speak [--language LANG] [--rate R] TEXT...
       Reads the TEXTs aloud one after the other through the desktop's speech
       engine, as "Felolvas" does, and returns once they are spoken. LANG is a
@@ -94,11 +129,6 @@ An option of another kind of output is a usage error.
 Texts are UTF-8 on the command line and the terminal.
 Exit status: 0 success, 1 error (no output file is left behind), 2 usage error.
 )";
-
-// A mistake in the command line itself: reported with the usage text, exit status 2.
-struct UsageError {
-    QString message;
-};
 
 struct ConvertJob {
     QString table = QStringLiteral("drill");
@@ -488,6 +518,8 @@ void addOptions(QCommandLineParser& parser) {
         {QStringLiteral("column"), QStringLiteral("A column of the page."),
          QStringLiteral("column")},
     });
+    addScheduleOptions(parser);
+    addReviewOptions(parser);
     // The printed list's own.
     parser.addOptions({
         {QStringLiteral("left"), QStringLiteral("The printed list's left field."),
@@ -525,6 +557,16 @@ int dispatch(const QStringList& arguments, QTextStream& out) {
         return runDownload(positional);
     if (command == QStringLiteral("catalogue"))
         return runCatalogue(parser, out);
+    if (command == QStringLiteral("schedule"))
+        return runSchedule(parser, out);
+    if (command == QStringLiteral("drill"))
+        return runDrill(parser, out);
+    if (command == QStringLiteral("reviews"))
+        return runReviews(parser, out);
+    if (command == QStringLiteral("due"))
+        return runDue(parser, out);
+    if (command == QStringLiteral("stats"))
+        return runStats(parser, out);
     throw UsageError{command.isEmpty() ? QStringLiteral("no command given")
                                        : QStringLiteral("unknown command: ") + command};
 }

@@ -33,6 +33,7 @@ struct FsrsParameters {
 
 class Fsrs {
 public:
+    // A retention outside (0, 1] or a maximum interval below 1 day falls back to the default.
     explicit Fsrs(FsrsParameters parameters = {});
 
     const FsrsParameters& parameters() const { return p_; }
@@ -46,6 +47,8 @@ public:
 
 private:
     FsrsParameters p_;
+    double factor_ = 0;           // of the forgetting curve, from the decay w[20]
+    double intervalModifier_ = 0; // days of interval per day of stability at the retention
 };
 
 } // namespace review

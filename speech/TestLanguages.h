@@ -3,9 +3,12 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
-struct sqlite3;
+namespace review {
+class ReviewDb;
+}
 
 // The speech language of each side of a test, kept beside the test in the review database
 // (never in the .ask file), keyed by the test's absolute path.
@@ -42,10 +45,9 @@ private:
     int saves_ = 0;
 };
 
-// The table "tests" of the review database file: its own connection, which creates the
-// table when it is missing (WAL, foreign keys on, 2 s busy time-out). The file is opened at
-// the first load or save, so a program start does not wait for it; a file that cannot be
-// opened throws VembaError with SQLite's reason there, and is tried again next time.
+// The table "tests" of the review database (review::ReviewDb), on a connection of its own,
+// opened at the first load or save, so a program start does not wait for it. A database that
+// cannot be opened throws VembaError with the reason there, and is tried again next time.
 class SqliteTestLanguages final : public TestLanguages {
 public:
     // The file's path is asked for when it is first opened.
@@ -60,15 +62,10 @@ public:
     void save(const QString& path, const TestLanguage& languages) override;
 
 private:
-    void open();
-    void execute(const char* sql);
-    [[noreturn]] void fail(const char* what);
+    review::ReviewDb& open();
 
     std::function<QString()> databaseFile_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<review::ReviewDb> db_;
 };
-
-// The review database's file name in the data folder.
-inline constexpr const char* ReviewDatabaseName = "Vemba.db";
 
 } // namespace speech
