@@ -46,7 +46,8 @@ DrillSpeech::DrillSpeech(Drill& drill, speech::Speaker& speaker, speech::TestLan
 
 void DrillSpeech::setSettings(const SpeechSettings& settings) {
     settings_ = settings;
-    settings_.speed = std::clamp(settings_.speed, SpeechSettings::MinSpeed, SpeechSettings::MaxSpeed);
+    settings_.speed =
+        std::clamp(settings_.speed, SpeechSettings::MinSpeed, SpeechSettings::MaxSpeed);
     Q_EMIT changed();
 }
 
@@ -71,7 +72,8 @@ void DrillSpeech::expectDownload(const QString& path, const QString& catalogueLa
 
 // The status bar changes when a test is opened or appended: the last one names the languages.
 void DrillSpeech::onTestChanged() {
-    const QString path = drill_.StatusPanelText(0).isEmpty() ? QString() : absolute(drill_.UtolsoFile());
+    const QString path =
+        drill_.StatusPanelText(0).isEmpty() ? QString() : absolute(drill_.UtolsoFile());
     if (path == testPath_ && pendingPath_ != path)
         return;
     testPath_ = path;
@@ -107,7 +109,8 @@ void DrillSpeech::loadLanguages() {
             const auto side = [](const QString& code) {
                 return code.isEmpty() ? std::nullopt : std::optional<QString>(code);
             };
-            languages_ = {side(sides.language1), side(sides.language2), QStringLiteral("catalogue")};
+            languages_ = {side(sides.language1), side(sides.language2),
+                          QStringLiteral("catalogue")};
             save();
             return;
         }
@@ -134,8 +137,8 @@ speech::TestLanguage DrillSpeech::guessLanguages() const {
     guess.source = QStringLiteral("guess");
     if (!table.Active())
         return guess;
-    const std::pair<const char*, std::optional<QString>*> sides[] = {
-        {"nyelv1", &guess.language1}, {"nyelv2", &guess.language2}};
+    const std::pair<const char*, std::optional<QString>*> sides[] = {{"nyelv1", &guess.language1},
+                                                                     {"nyelv2", &guess.language2}};
     const int rows = std::min(table.RecordCount(), GuessRows);
     for (const auto& [fieldName, language] : sides) {
         const TField* field = table.FindField(fieldName);

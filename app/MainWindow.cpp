@@ -13,6 +13,7 @@
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
 #include "review/ReviewSettings.h"
+#include "speech/QtSpeaker.h"
 #include "ui/ImageList.h"
 #include "ui/Links.h"
 #include "ui/Logo.h"
@@ -20,7 +21,6 @@
 #include "ui/MessageBoxes.h"
 #include "ui/Nevjegy.h"
 #include "ui/WindowPlacement.h"
-#include "speech/QtSpeaker.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -37,11 +37,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -154,7 +154,8 @@ const MenuDescription MainMenu[] = {
     {"&File",
      {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep", "-",
       "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
-    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas", "-", "aMaiIsmetles"}},
+    {"&Teszt",
+     {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas", "-", "aMaiIsmetles"}},
     {"&Súgó", {"aHonlap", "aUjdonsag", "-", "aLevel", "-", "aNevjegy"}},
 };
 
@@ -339,9 +340,8 @@ void Tfrm_Main::createSpeech(std::shared_ptr<speech::Speaker> speaker,
                              std::shared_ptr<speech::TestLanguages> testLanguages) {
     speaker_ = speaker ? std::move(speaker) : std::make_shared<speech::QtSpeaker>();
     testLanguages_ = testLanguages ? std::move(testLanguages)
-                                   : std::make_shared<speech::SqliteTestLanguages>([] {
-                                         return review::databasePath(config().AdatMappa);
-                                     });
+                                   : std::make_shared<speech::SqliteTestLanguages>(
+                                         [] { return review::databasePath(config().AdatMappa); });
     speech_ = new DrillSpeech(drill_, *speaker_, *testLanguages_, this);
     speechPanel_ = new SpeechPanel(*this, *speech_);
 }

@@ -147,8 +147,7 @@ void SpeechPanel::refresh() {
     if (automatic_ != nullptr) {
         automatic_->setChecked(speech_.settings().automatic);
         speed_->setValue(speech_.settings().speed);
-        const bool unavailable =
-            speech_.speaker().state() == speech::SpeakerState::Unavailable;
+        const bool unavailable = speech_.speaker().state() == speech::SpeakerState::Unavailable;
         for (int side = 1; side <= 2; ++side) {
             fillLanguages(languages_[side - 1], side);
             const QString sideReason = unavailable ? QString() : speech_.sideReason(side);

@@ -96,7 +96,8 @@ public:
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment_.insert(QStringLiteral("PULSE_RUNTIME_PATH"), runtime + QStringLiteral("/pulse"));
+        environment_.insert(QStringLiteral("PULSE_RUNTIME_PATH"),
+                            runtime + QStringLiteral("/pulse"));
         environment_.insert(QStringLiteral("PULSE_SERVER"),
                             QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
         const QString espeak = espeakDataWithoutVariants(runtime);
@@ -157,8 +158,9 @@ std::optional<double> startOnce(const QString& test, QProcessEnvironment environ
     process.start(QStringLiteral(VEMBA_EXECUTABLE), {test});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return std::nullopt;
-    const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("steady clock (\\d+) ns"))
-                                              .match(QString::fromLocal8Bit(process.readAllStandardError()));
+    const QRegularExpressionMatch shown =
+        QRegularExpression(QStringLiteral("steady clock (\\d+) ns"))
+            .match(QString::fromLocal8Bit(process.readAllStandardError()));
     if (!shown.hasMatch())
         return std::nullopt;
     return static_cast<double>(shown.captured(1).toLongLong() - started) / 1e6;
@@ -237,8 +239,10 @@ int main(int argc, char** argv) {
                 std::abs(difference) <= StartTolerance ? "met" : "MISSED");
 
     // "Felolvas" in this process, through the engine started above.
-    qputenv("XDG_RUNTIME_DIR", engine.environment().value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit());
-    qputenv("PULSE_SERVER", engine.environment().value(QStringLiteral("PULSE_SERVER")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR",
+            engine.environment().value(QStringLiteral("XDG_RUNTIME_DIR")).toLocal8Bit());
+    qputenv("PULSE_SERVER",
+            engine.environment().value(QStringLiteral("PULSE_SERVER")).toLocal8Bit());
     TBeall beall;
     Drill drill(beall);
     speech::QtSpeaker speaker;
@@ -247,7 +251,8 @@ int main(int argc, char** argv) {
     QElapsedTimer engineStart;
     engineStart.start();
     speaker.prepare();
-    if (!runUntil(speaker, [&] { return speaker.state() != speech::SpeakerState::Starting; }, 120000) ||
+    if (!runUntil(
+            speaker, [&] { return speaker.state() != speech::SpeakerState::Starting; }, 120000) ||
         speaker.state() != speech::SpeakerState::Ready) {
         std::fprintf(stderr, "bench_speech: no engine: %s\n", qPrintable(speaker.reason()));
         return 1;
@@ -261,12 +266,15 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         speech.aFelolvasExecute();
-        if (!runUntil(speaker, [&] { return speaker.state() == speech::SpeakerState::Speaking; }, 10000)) {
+        if (!runUntil(
+                speaker, [&] { return speaker.state() == speech::SpeakerState::Speaking; },
+                10000)) {
             std::fprintf(stderr, "bench_speech: the engine did not start speaking\n");
             return 1;
         }
         toSpeaking.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        runUntil(speaker, [&] { return speaker.state() == speech::SpeakerState::Ready; }, 10000);
+        runUntil(
+            speaker, [&] { return speaker.state() == speech::SpeakerState::Ready; }, 10000);
         drill.aJohetaKovetkezoExecute();
     }
     const double m = median(toSpeaking);

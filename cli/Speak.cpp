@@ -63,7 +63,8 @@ int runSpeak(const QStringList& arguments, speech::Speaker& speaker, QTextStream
         const QString& argument = arguments[i];
         if (argument == QStringLiteral("--voices")) {
             voices = true;
-        } else if (argument == QStringLiteral("--language") || argument == QStringLiteral("--rate")) {
+        } else if (argument == QStringLiteral("--language") ||
+                   argument == QStringLiteral("--rate")) {
             if (i + 1 >= arguments.size())
                 return usageError(err, argument + QStringLiteral(" takes a value"));
             const QString value = arguments[++i];
@@ -73,7 +74,8 @@ int runSpeak(const QStringList& arguments, speech::Speaker& speaker, QTextStream
                 bool ok = false;
                 rate = value.toDouble(&ok);
                 if (!ok || rate < -1 || rate > 1)
-                    return usageError(err, QStringLiteral("--rate takes a number from -1 to 1: ") + value);
+                    return usageError(err, QStringLiteral("--rate takes a number from -1 to 1: ") +
+                                               value);
             }
         } else if (argument == QStringLiteral("--")) {
             texts += arguments.mid(i + 1);
@@ -91,7 +93,8 @@ int runSpeak(const QStringList& arguments, speech::Speaker& speaker, QTextStream
 
     const QDeadlineTimer deadline(timeoutMs);
     speaker.prepare();
-    waitFor(speaker, [&] { return speaker.state() != speech::SpeakerState::Starting; }, deadline);
+    waitFor(
+        speaker, [&] { return speaker.state() != speech::SpeakerState::Starting; }, deadline);
     if (speaker.state() == speech::SpeakerState::Starting)
         return failure(err, QString::fromUtf8("A felolvasó nem indult el időben"));
     if (speaker.state() == speech::SpeakerState::Unavailable)
@@ -126,8 +129,9 @@ int runSpeak(const QStringList& arguments, speech::Speaker& speaker, QTextStream
     }
     if (!anything)
         return 0;
-    waitFor(speaker, [&] { return spoken || speaker.state() == speech::SpeakerState::Unavailable; },
-            deadline);
+    waitFor(
+        speaker, [&] { return spoken || speaker.state() == speech::SpeakerState::Unavailable; },
+        deadline);
     if (speaker.state() == speech::SpeakerState::Unavailable)
         return failure(err, speaker.reason());
     if (!spoken)

@@ -1,9 +1,8 @@
 #include "download/LetoltLogic.h"
 
-#include "platform/TableText.h"
-
 #include "download/Catalogue.h"
 #include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/TextRoutines.h"
 
 #include <cstdint>

@@ -18,23 +18,23 @@ struct NamedLanguage {
 
 // The languages a learner of Hungarian meets, with their Hungarian names.
 constexpr NamedLanguage NamedLanguages[] = {
-    {"hu", "magyar"},    {"en", "angol"},     {"de", "német"},      {"fr", "francia"},
-    {"es", "spanyol"},   {"it", "olasz"},     {"ru", "orosz"},      {"el", "görög"},
-    {"la", "latin"},     {"pt", "portugál"},  {"nl", "holland"},    {"pl", "lengyel"},
-    {"cs", "cseh"},      {"sk", "szlovák"},   {"ro", "román"},      {"hr", "horvát"},
-    {"sr", "szerb"},     {"sl", "szlovén"},   {"uk", "ukrán"},      {"bg", "bolgár"},
-    {"fi", "finn"},      {"et", "észt"},      {"sv", "svéd"},       {"da", "dán"},
-    {"nb", "norvég"},    {"is", "izlandi"},   {"tr", "török"},      {"eo", "eszperantó"},
-    {"ja", "japán"},     {"zh", "kínai"},     {"ko", "koreai"},     {"ar", "arab"},
-    {"he", "héber"},     {"hi", "hindi"},     {"ca", "katalán"},    {"eu", "baszk"},
-    {"ga", "ír"},        {"lv", "lett"},      {"lt", "litván"},     {"sq", "albán"},
-    {"mk", "macedón"},   {"vi", "vietnámi"},  {"fa", "perzsa"},     {"cy", "walesi"},
+    {"hu", "magyar"},  {"en", "angol"},    {"de", "német"},   {"fr", "francia"},
+    {"es", "spanyol"}, {"it", "olasz"},    {"ru", "orosz"},   {"el", "görög"},
+    {"la", "latin"},   {"pt", "portugál"}, {"nl", "holland"}, {"pl", "lengyel"},
+    {"cs", "cseh"},    {"sk", "szlovák"},  {"ro", "román"},   {"hr", "horvát"},
+    {"sr", "szerb"},   {"sl", "szlovén"},  {"uk", "ukrán"},   {"bg", "bolgár"},
+    {"fi", "finn"},    {"et", "észt"},     {"sv", "svéd"},    {"da", "dán"},
+    {"nb", "norvég"},  {"is", "izlandi"},  {"tr", "török"},   {"eo", "eszperantó"},
+    {"ja", "japán"},   {"zh", "kínai"},    {"ko", "koreai"},  {"ar", "arab"},
+    {"he", "héber"},   {"hi", "hindi"},    {"ca", "katalán"}, {"eu", "baszk"},
+    {"ga", "ír"},      {"lv", "lett"},     {"lt", "litván"},  {"sq", "albán"},
+    {"mk", "macedón"}, {"vi", "vietnámi"}, {"fa", "perzsa"},  {"cy", "walesi"},
 };
 
 // Other names the catalogue may use.
 constexpr NamedLanguage OtherNames[] = {
-    {"nl", "németalföldi"}, {"el", "újgörög"}, {"nb", "norvég (bokmål)"}, {"no", "norvég"},
-    {"fa", "fárszi"},       {"zh", "mandarin"},
+    {"nl", "németalföldi"}, {"el", "újgörög"}, {"nb", "norvég (bokmål)"},
+    {"no", "norvég"},       {"fa", "fárszi"},  {"zh", "mandarin"},
 };
 
 QString utf8(const char* text) {
@@ -56,25 +56,26 @@ const QSet<QString>& wordSet(std::initializer_list<const char*> words, QSet<QStr
 // Function words, none shared between the lists ("a", "is", "be", "de" are left out).
 const QSet<QString>& hungarianWords() {
     static QSet<QString> set;
-    return wordSet({"az", "és", "egy", "nem", "hogy", "van", "meg", "ez", "vagy", "volt", "nagy",
-                    "kicsi", "jó", "sok", "mint", "csak", "már", "még", "én", "te", "ő", "mi",
-                    "ti", "ők", "ki", "mit", "hol", "itt", "ott", "igen", "köszönöm", "szia"},
+    return wordSet({"az",   "és",   "egy",  "nem",   "hogy", "van",  "meg",      "ez",
+                    "vagy", "volt", "nagy", "kicsi", "jó",   "sok",  "mint",     "csak",
+                    "már",  "még",  "én",   "te",    "ő",    "mi",   "ti",       "ők",
+                    "ki",   "mit",  "hol",  "itt",   "ott",  "igen", "köszönöm", "szia"},
                    set);
 }
 
 const QSet<QString>& englishWords() {
     static QSet<QString> set;
-    return wordSet({"the", "to", "of", "and", "in", "it", "you", "an", "are", "for", "on",
-                    "with", "at", "by", "this", "that", "not", "or", "from", "my", "your",
-                    "his", "her", "we", "they", "he", "she", "do", "have", "has", "was",
-                    "what", "how", "where", "yes", "no", "thank", "hello"},
+    return wordSet({"the",  "to",   "of",  "and",   "in",   "it",   "you",   "an",   "are",  "for",
+                    "on",   "with", "at",  "by",    "this", "that", "not",   "or",   "from", "my",
+                    "your", "his",  "her", "we",    "they", "he",   "she",   "do",   "have", "has",
+                    "was",  "what", "how", "where", "yes",  "no",   "thank", "hello"},
                    set);
 }
 
 const QSet<QString>& germanWords() {
     static QSet<QString> set;
-    return wordSet({"der", "die", "das", "und", "ist", "nicht", "ein", "eine", "zu", "mit",
-                    "ich", "du", "sie", "wir", "auf", "für", "den", "dem"},
+    return wordSet({"der", "die", "das", "und", "ist", "nicht", "ein", "eine", "zu", "mit", "ich",
+                    "du", "sie", "wir", "auf", "für", "den", "dem"},
                    set);
 }
 
@@ -95,7 +96,8 @@ QString languageCodeFromName(const QString& name) {
     if (wanted.isEmpty())
         return {};
     for (const std::span<const NamedLanguage> table :
-         {std::span<const NamedLanguage>(NamedLanguages), std::span<const NamedLanguage>(OtherNames)}) {
+         {std::span<const NamedLanguage>(NamedLanguages),
+          std::span<const NamedLanguage>(OtherNames)}) {
         for (const NamedLanguage& language : table) {
             if (wanted == utf8(language.name) || wanted == QLatin1String(language.code))
                 return QLatin1String(language.code);
@@ -186,8 +188,8 @@ QString guessLanguage(const QStringList& texts) {
 }
 
 SideLanguages languagesFromCatalogue(const QString& catalogueName, const SideLanguages& guess) {
-    const QStringList names =
-        catalogueName.split(QRegularExpression(QStringLiteral("\\s*[-/–]\\s*")), Qt::SkipEmptyParts);
+    const QStringList names = catalogueName.split(
+        QRegularExpression(QStringLiteral("\\s*[-/–]\\s*")), Qt::SkipEmptyParts);
     if (names.size() == 2) {
         const QString first = languageCodeFromName(names[0]);
         const QString second = languageCodeFromName(names[1]);

@@ -19,8 +19,9 @@ QString noEngineReason() {
 
 QString noVoiceReason(const QString& language) {
     const QString name = languageName(language);
-    const QString shown =
-        language.isEmpty() || name == language ? name : QStringLiteral("%1 (%2)").arg(name, language);
+    const QString shown = language.isEmpty() || name == language
+                              ? name
+                              : QStringLiteral("%1 (%2)").arg(name, language);
     return QString::fromUtf8("Nincs hang ehhez a nyelvhez: ") + shown;
 }
 
@@ -194,9 +195,8 @@ void QtSpeaker::say(const QString& text, const QString& language, double rate) {
     if (state_ == SpeakerState::Unavailable)
         return;
     prepare();
-    QMetaObject::invokeMethod(worker_, [worker = worker_, text, language, rate] {
-        worker->say(text, language, rate);
-    });
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_, text, language, rate] { worker->say(text, language, rate); });
 }
 
 void QtSpeaker::stop() {

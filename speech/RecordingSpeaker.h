@@ -19,7 +19,7 @@ public:
     };
 
     explicit RecordingSpeaker(QStringList languages = {QStringLiteral("de"), QStringLiteral("en"),
-                                                        QStringLiteral("hu"), QStringLiteral("ru")},
+                                                       QStringLiteral("hu"), QStringLiteral("ru")},
                               QObject* parent = nullptr)
         : Speaker(parent)
         , languages_(std::move(languages)) {}

@@ -74,11 +74,11 @@ std::optional<TestLanguage> SqliteTestLanguages::load(const QString& path) {
 void SqliteTestLanguages::save(const QString& path, const TestLanguage& languages) {
     review::ReviewDb& db = open();
     try {
-        sqlite::Statement upsert(
-            db.database(), "INSERT INTO tests(path, language1, language2, language_source) "
-                           "VALUES(?, ?, ?, ?) ON CONFLICT(path) DO UPDATE SET "
-                           "language1=excluded.language1, language2=excluded.language2, "
-                           "language_source=excluded.language_source");
+        sqlite::Statement upsert(db.database(),
+                                 "INSERT INTO tests(path, language1, language2, language_source) "
+                                 "VALUES(?, ?, ?, ?) ON CONFLICT(path) DO UPDATE SET "
+                                 "language1=excluded.language1, language2=excluded.language2, "
+                                 "language_source=excluded.language_source");
         upsert.bind(1, path);
         bind(upsert, 2, languages.language1);
         bind(upsert, 3, languages.language2);

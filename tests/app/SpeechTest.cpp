@@ -101,7 +101,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QString question() const { return window->findChild<QLabel*>(QStringLiteral("DBText1"))->text(); }
+    QString question() const {
+        return window->findChild<QLabel*>(QStringLiteral("DBText1"))->text();
+    }
     QString answer() const { return window->findChild<QLabel*>(QStringLiteral("DBText2"))->text(); }
     QAction* felolvas() const { return window->action("aFelolvas"); }
 
@@ -124,7 +126,8 @@ protected:
     QTemporaryDir dir;
     QByteArray iniText;
     ScriptedMessageBoxes boxes;
-    std::shared_ptr<speech::RecordingSpeaker> speaker = std::make_shared<speech::RecordingSpeaker>();
+    std::shared_ptr<speech::RecordingSpeaker> speaker =
+        std::make_shared<speech::RecordingSpeaker>();
     std::shared_ptr<speech::MemoryTestLanguages> store =
         std::make_shared<speech::MemoryTestLanguages>();
     std::unique_ptr<Tfrm_Main> window;
@@ -226,7 +229,8 @@ TEST_F(SpeechTest, NincsSilencesASideAndIsKeptBesideTheTest) {
 TEST_F(SpeechTest, WithoutAnEngineTheCommandIsDisabledAndThePageSaysWhy) {
     open(writeTest());
     speaker->setState(SpeakerState::Unavailable, speech::noEngineReason());
-    const QString reason = u("Nincs felolvasó: telepítse a speech-dispatcher és espeak-ng csomagot");
+    const QString reason =
+        u("Nincs felolvasó: telepítse a speech-dispatcher és espeak-ng csomagot");
     EXPECT_FALSE(felolvas()->isEnabled());
     EXPECT_EQ(felolvas()->toolTip(), reason);
     EXPECT_FALSE(child<QToolButton>("FelolvasButton")->isEnabled());
@@ -275,7 +279,8 @@ TEST_F(SpeechTest, StoredLanguagesWinOverTheGuessAndTheGuessIsStored) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     open(path);
     EXPECT_EQ(store->load(absolute),
-              (speech::TestLanguage{QStringLiteral("hu"), QStringLiteral("en"), QStringLiteral("guess")}));
+              (speech::TestLanguage{QStringLiteral("hu"), QStringLiteral("en"),
+                                    QStringLiteral("guess")}));
 
     const QString other = writeTest("masik.ask");
     store->save(QFileInfo(other).absoluteFilePath(),

@@ -1,6 +1,5 @@
-#include "cli/Speak.h"
-
 #include "CliRun.h"
+#include "cli/Speak.h"
 #include "speech/Languages.h"
 #include "speech/Speaker.h"
 
@@ -75,7 +74,8 @@ TEST(CliSpeak, SpeaksEachTextInTheLanguageAndWaitsUntilSpoken) {
                             QString::fromUtf8("kő"), QStringLiteral("  "), QStringLiteral("víz")},
                            speaker);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(speaker.said, QStringList({QString::fromUtf8("kő/hu/-0.5"), QString::fromUtf8("víz/hu/-0.5")}));
+    EXPECT_EQ(speaker.said,
+              QStringList({QString::fromUtf8("kő/hu/-0.5"), QString::fromUtf8("víz/hu/-0.5")}));
     EXPECT_EQ(speaker.state(), SpeakerState::Ready); // returned after the end, not before
 }
 
@@ -95,21 +95,20 @@ TEST(CliSpeak, ListsTheLanguagesWithVoices) {
 TEST(CliSpeak, NoEngineNoVoiceOrNoEndExitWithTheReason) {
     {
         SimulatedSpeaker speaker;
-        const CliRun r = speak({QStringLiteral("--language"), QStringLiteral("xx"),
-                                QStringLiteral("szia")},
-                               speaker);
+        const CliRun r = speak(
+            {QStringLiteral("--language"), QStringLiteral("xx"), QStringLiteral("szia")}, speaker);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, QString::fromUtf8("vemba-cli: Nincs hang ehhez a nyelvhez: xx\n"));
         EXPECT_TRUE(speaker.said.isEmpty());
     }
     {
         SimulatedSpeaker speaker(SpeakerState::Unavailable, speech::noEngineReason());
-        for (const QStringList& arguments : {QStringList{QStringLiteral("szia")},
-                                             QStringList{QStringLiteral("--voices")}}) {
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("szia")}, QStringList{QStringLiteral("--voices")}}) {
             const CliRun r = speak(arguments, speaker);
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, QStringLiteral("vemba-cli: ") + speech::noEngineReason() +
-                                 QLatin1Char('\n'));
+            EXPECT_EQ(r.err,
+                      QStringLiteral("vemba-cli: ") + speech::noEngineReason() + QLatin1Char('\n'));
             EXPECT_TRUE(r.out.isEmpty());
         }
     }
@@ -141,8 +140,9 @@ TEST(CliSpeak, CommandLineMistakesAreUsageErrors) {
     // Through the program's own dispatch, before any engine is made.
     const CliRun r = run({QStringLiteral("speak")});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(run({QStringLiteral("--help")}).out.contains(
-        QStringLiteral("vemba-cli speak [--language LANG] [--rate R] TEXT...")));
+    EXPECT_TRUE(
+        run({QStringLiteral("--help")})
+            .out.contains(QStringLiteral("vemba-cli speak [--language LANG] [--rate R] TEXT...")));
 }
 
 } // namespace

@@ -460,8 +460,9 @@ class MainWindowDownload : public LetoltTest {
 protected:
     MainWindowDownload() {
         writeLocal();
-        window = std::make_unique<Tfrm_Main>(std::make_shared<TDesktopOpener>(),
-                                             std::make_shared<speech::RecordingSpeaker>(), languages);
+        window =
+            std::make_unique<Tfrm_Main>(std::make_shared<TDesktopOpener>(),
+                                        std::make_shared<speech::RecordingSpeaker>(), languages);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));

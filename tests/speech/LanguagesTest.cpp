@@ -1,4 +1,5 @@
 #include "speech/Languages.h"
+
 #include "speech/Speaker.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
         GuessCase{"English function words", {u("the dog"), u("to go"), u("apple")}, "en"},
         GuessCase{"English with the shared article only", {u("a dog")}, ""},
         GuessCase{"plain ASCII without function words", {u("apple"), u("pear")}, ""},
-        GuessCase{"no letters", {u("12"), u("?!"), QString()}, ""},
-        GuessCase{"nothing", {}, ""},
+        GuessCase{"no letters", {u("12"), u("?!"), QString()}, ""}, GuessCase{"nothing", {}, ""},
         GuessCase{"a few Latin words in a Cyrillic side", {u("собака (Hund)"), u("кот")}, "ru"}));
 
 TEST(LanguageNames, CataloguesNamesAndCodesGiveTheCode) {
     const std::pair<const char*, const char*> cases[] = {
-        {"angol", "en"},         {"Angol", "en"},   {" német ", "de"}, {"görög", "el"},
-        {"orosz", "ru"},         {"olasz", "it"},   {"en", "en"},      {"angol (kezdő)", "en"},
-        {"francia nyelv", "fr"}, {"klingon", ""},   {"", ""},
+        {"angol", "en"},         {"Angol", "en"}, {" német ", "de"}, {"görög", "el"},
+        {"orosz", "ru"},         {"olasz", "it"}, {"en", "en"},      {"angol (kezdő)", "en"},
+        {"francia nyelv", "fr"}, {"klingon", ""}, {"", ""},
     };
     for (const auto& [name, code] : cases)
         EXPECT_EQ(speech::languageCodeFromName(u(name)), QLatin1String(code)) << name;
@@ -62,7 +62,8 @@ TEST(LanguageNames, CataloguesNamesAndCodesGiveTheCode) {
 }
 
 TEST(LanguageNames, ReasonsNameTheLanguage) {
-    EXPECT_EQ(speech::noVoiceReason(QStringLiteral("en")), u("Nincs hang ehhez a nyelvhez: angol (en)"));
+    EXPECT_EQ(speech::noVoiceReason(QStringLiteral("en")),
+              u("Nincs hang ehhez a nyelvhez: angol (en)"));
     EXPECT_EQ(speech::noVoiceReason(QStringLiteral("xx")), u("Nincs hang ehhez a nyelvhez: xx"));
     EXPECT_EQ(speech::noVoiceReason(QString()), u("Nincs hang ehhez a nyelvhez: ismeretlen"));
     EXPECT_EQ(speech::noEngineReason(),
@@ -78,14 +79,14 @@ TEST(CatalogueLanguages, TheCataloguesLanguageGoesToTheRightSide) {
         const char* language2;
     };
     const Case cases[] = {
-        {"angol", "hu", "", "hu", "en"},      // Hungarian first: the other side is English
-        {"angol", "", "hu", "en", "hu"},      // Hungarian second
-        {"angol", "en", "", "en", "hu"},      // the guess found English on the first side
+        {"angol", "hu", "", "hu", "en"}, // Hungarian first: the other side is English
+        {"angol", "", "hu", "en", "hu"}, // Hungarian second
+        {"angol", "en", "", "en", "hu"}, // the guess found English on the first side
         {"angol", "", "en", "hu", "en"},
-        {"angol", "", "", "hu", "en"},        // nothing known: the second side is the foreign one
-        {"német", "de", "fr", "de", "fr"},    // a guessed partner stays
-        {"angol-német", "", "", "en", "de"},  // both sides named
-        {"klingon", "hu", "ru", "hu", "ru"},  // an unknown name leaves the guess
+        {"angol", "", "", "hu", "en"},       // nothing known: the second side is the foreign one
+        {"német", "de", "fr", "de", "fr"},   // a guessed partner stays
+        {"angol-német", "", "", "en", "de"}, // both sides named
+        {"klingon", "hu", "ru", "hu", "ru"}, // an unknown name leaves the guess
     };
     for (const Case& c : cases) {
         const speech::SideLanguages sides = speech::languagesFromCatalogue(
