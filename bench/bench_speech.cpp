@@ -273,8 +273,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         toSpeaking.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        runUntil(
+        const bool spoken = runUntil(
             speaker, [&] { return speaker.state() == speech::SpeakerState::Ready; }, 10000);
+        std::printf("  %-10s speaking after %5.1f ms, %s after %6.1f ms\n",
+                    qPrintable(fromCp1250(drill.DBText1Text())), toSpeaking.back(),
+                    spoken ? "spoken" : "STILL SPEAKING",
+                    static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (!spoken)
+            return 1;
         drill.aJohetaKovetkezoExecute();
     }
     const double m = median(toSpeaking);
