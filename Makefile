@@ -15,7 +15,9 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
             libgtest-dev libgmock-dev googletest libicu-dev libsqlite3-dev \
             tango-icon-theme fonts-liberation2 xvfb xauth openbox xdotool x11-utils \
             xdg-utils poppler-utils appstream desktop-file-utils dpkg-dev file python3 \
-            libxlsxwriter-dev python3-openpyxl
+            libxlsxwriter-dev python3-openpyxl \
+            qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin \
+            speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 # ccache, where a developer has it, makes rebuilds in several checkouts cheap.

@@ -181,8 +181,8 @@ review::Answer Drill::answerOfCard(review::Rating rating, const QString& mode) c
     answer.rating = rating;
     answer.shownAtMs = shownAtMs_;
     answer.answeredAtMs = std::max(nowMs_(), shownAtMs_);
-    answer.mode = QStringLiteral("card");
-    sink_->record(answer);
+    answer.mode = mode;
+    return answer;
 }
 
 void Drill::replaceTest(const QString& path) {

@@ -184,6 +184,8 @@ Q_SIGNALS:
     void finished(const std::string& message);
     // The answer mode's state: the card's mode, the typed text, the verdict, the options.
     void answerChanged();
+    // A typed answer has just been checked (the window reads the expected answer aloud).
+    void answerChecked();
 
 private:
     enum class Emphasis { None, Megnezem, Johet };

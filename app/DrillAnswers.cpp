@@ -78,6 +78,7 @@ void Drill::checkTyped() {
     verdict_ = review::checkAnswer(ExpectedAnswer(), typedText_, checkOptions_);
     pendingAnswer_ = answerOfCard(typedRating(*verdict_), QStringLiteral("typed"));
     Q_EMIT answerChanged();
+    Q_EMIT answerChecked();
 }
 
 bool Drill::aElfogadomEnabled() const {

@@ -3,6 +3,8 @@
 #include "app/AnswerSettings.h"
 #include "app/Config.h"
 #include "app/DrillButton.h"
+#include "app/DrillSpeech.h"
+#include "app/SpeechPanel.h"
 #include "app/SqlExport.h"
 #include "app/WheelToArrows.h"
 #include "download/Letolt.h"
@@ -12,6 +14,7 @@
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
 #include "review/ReviewSettings.h"
+#include "speech/QtSpeaker.h"
 #include "ui/ImageList.h"
 #include "ui/Links.h"
 #include "ui/Logo.h"
@@ -37,10 +40,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -93,6 +98,11 @@ constexpr QRect SpeedButton2Rect{396, 120, 121, 49};
 constexpr QRect SpeedButton3Rect{524, 120, 177, 49};
 constexpr QRect PictureRect{304, 132, 401, 257};
 constexpr QRect PagesRect{28, 180, 261, 209};
+// The speaker button in the card frame's top right corner.
+constexpr QPoint SpeakerButtonCorner{CardFrameRect.right() - 3, CardFrameRect.top() + 4};
+// The speech engine starts this long after the window is first shown, so neither the start
+// nor a quick close waits for it.
+constexpr int SpeechStartDelayMs = 1000;
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -148,7 +158,8 @@ const MenuDescription MainMenu[] = {
     {"&File",
      {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep", "-",
       "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
-    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aMaiIsmetles"}},
+    {"&Teszt",
+     {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas", "-", "aMaiIsmetles"}},
     {"&Súgó", {"aHonlap", "aUjdonsag", "-", "aLevel", "-", "aNevjegy"}},
 };
 
@@ -218,7 +229,9 @@ std::span<const Tfrm_Main::ActionDescription> Tfrm_Main::actionTable() {
     return table;
 }
 
-Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
+Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener,
+                     std::shared_ptr<speech::Speaker> speaker,
+                     std::shared_ptr<speech::TestLanguages> testLanguages)
     : drill_(Beall())
     , opener_(opener)
     , Exe(std::move(opener))
@@ -238,6 +251,7 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
     setCentralWidget(client);
 
     createActions();
+    createSpeech(std::move(speaker), std::move(testLanguages));
     createMenu();
     createCard(client);
     createAnswerPanel(client);
@@ -254,6 +268,7 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
     prepareDataFolder();
     BeallitasBetoltes(Beall(), config());
     applyAnswerSettings();
+    speech_->setSettings(readSpeechSettings(config().BeallitasFile));
     createDialogs();
     createReviewLog();
 }
@@ -326,6 +341,22 @@ void Tfrm_Main::openTest(const QString& path) {
 }
 
 // Set-up.
+
+// The speaker and the store are made here but opened only when used: the engine after the
+// window is shown, the database when a test is opened.
+void Tfrm_Main::createSpeech(std::shared_ptr<speech::Speaker> speaker,
+                             std::shared_ptr<speech::TestLanguages> testLanguages) {
+    speaker_ = speaker ? std::move(speaker) : std::make_shared<speech::QtSpeaker>();
+    testLanguages_ = testLanguages ? std::move(testLanguages)
+                                   : std::make_shared<speech::SqliteTestLanguages>(
+                                         [] { return review::databasePath(config().AdatMappa); });
+    speech_ = new DrillSpeech(drill_, *speaker_, *testLanguages_, this);
+    speechPanel_ = new SpeechPanel(*this, *speech_);
+}
+
+void Tfrm_Main::speakAnswer() {
+    speech_->speakAnswer();
+}
 
 void Tfrm_Main::createActions() {
     for (const ActionDescription& description : actionTable()) {
@@ -420,6 +451,7 @@ void Tfrm_Main::createCard(QWidget* client) {
         (*button)->setFocusPolicy(Qt::NoFocus);
         (*button)->setDefaultAction(action(what.first));
     }
+    speechPanel_->createCardButton(client, SpeakerButtonCorner);
 }
 
 void Tfrm_Main::createPages(QWidget* client) {
@@ -427,7 +459,14 @@ void Tfrm_Main::createPages(QWidget* client) {
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->setGeometry(PagesRect);
     pages->addTab(createCountersPage(), QStringLiteral("Teszt"));
-    pages->addTab(createDirectionPage(), utf8("Teszt beállítás"));
+    // The settings page scrolls when its groups are taller than the page.
+    auto* settings = new QScrollArea;
+    settings->setObjectName(QStringLiteral("TabSheet2Scroll"));
+    settings->setFrameShape(QFrame::NoFrame);
+    settings->setWidgetResizable(true);
+    settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settings->setWidget(createDirectionPage());
+    pages->addTab(settings, utf8("Teszt beállítás"));
 }
 
 QWidget* Tfrm_Main::createCountersPage() {
@@ -478,6 +517,7 @@ QWidget* Tfrm_Main::createDirectionPage() {
     column->addWidget(group);
     column->addWidget(createAnswerGroup());
     column->addWidget(createReviewGroup(content));
+    column->addWidget(speechPanel_->createSettingsGroup(content));
     column->addStretch(1);
     page->setWidget(content);
     auto* layout = new QVBoxLayout(group);
@@ -593,6 +633,7 @@ void Tfrm_Main::connectDrill() {
     connect(&drill_, &Drill::statusChanged, this, &Tfrm_Main::refreshStatus);
     connect(&drill_, &Drill::finished, this, &Tfrm_Main::showFinished);
     connect(&drill_, &Drill::answerChanged, this, &Tfrm_Main::scheduleCardRefresh);
+    connect(&drill_, &Drill::answerChecked, this, &Tfrm_Main::speakAnswer);
     refreshCard();
     refreshEmphasis();
     refreshCounters();
@@ -643,15 +684,18 @@ void Tfrm_Main::applyFirstShow() {
     const QStringList notices = std::exchange(pendingNotices_, {});
     for (const QString& notice : notices)
         Uzenet(toCp1250(notice), this);
+    QTimer::singleShot(SpeechStartDelayMs, speaker_.get(), &speech::Speaker::prepare);
 }
 
 // The settings are written whichever way the window is closed. A failed write is shown, but
 // does not keep the window open: the program could not be ended otherwise.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
     drill_.FinishAnswer();
+    speech_->stop();
     try {
         BeallitasMentes(Beall(), config().BeallitasFile);
         storeAnswerSettings();
+        writeSpeechSettings(speech_->settings(), config().BeallitasFile);
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -683,11 +727,13 @@ void Tfrm_Main::aMentExecute() {
 
 // Nothing downloaded (Esc, a failed download) leaves the drill as it was.
 void Tfrm_Main::aLetoltExecute() {
-    const QString path = TesztLetoltes();
-    if (!path.isEmpty()) {
-        reviewLog_->restart();
-        drill_.TesztMegnyitas(path, false);
-    }
+    QString catalogueLanguage;
+    const QString path = TesztLetoltes(&catalogueLanguage);
+    if (path.isEmpty())
+        return;
+    reviewLog_->restart();
+    speech_->expectDownload(path, catalogueLanguage);
+    drill_.TesztMegnyitas(path, false);
 }
 
 // The editor works on a table of its own: the drill is not touched.
@@ -861,6 +907,7 @@ void Tfrm_Main::refreshCard() {
     }
     DBText2->setVisible(drill_.DBText2Visible());
     refreshAnswer();
+    speech_->cardShown();
 }
 
 void Tfrm_Main::refreshEmphasis() {

@@ -2,6 +2,8 @@
 
 #include "app/Drill.h"
 #include "review/ReviewLog.h"
+#include "speech/Speaker.h"
+#include "speech/TestLanguages.h"
 #include "ui/FileDialogs.h"
 #include "ui/Starter.h"
 
@@ -13,6 +15,8 @@
 #include <span>
 #include <string_view>
 
+class DrillSpeech;
+class SpeechPanel;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -37,11 +41,20 @@ public:
     static constexpr int ClientWidth = 730;
     static constexpr int ClientHeight = 435;
 
-    // Links are opened through the opener given (the desktop's by default).
-    explicit Tfrm_Main(std::shared_ptr<TStarterOpener> opener = std::make_shared<TDesktopOpener>());
+    // Links are opened through the opener given (the desktop's by default). The card is read
+    // aloud by the speaker given (by default the desktop's speech engine, started once the
+    // window is shown) and each test's languages are kept in the store given (by default
+    // the review database in the data folder).
+    explicit Tfrm_Main(std::shared_ptr<TStarterOpener> opener = std::make_shared<TDesktopOpener>(),
+                       std::shared_ptr<speech::Speaker> speaker = {},
+                       std::shared_ptr<speech::TestLanguages> testLanguages = {});
     ~Tfrm_Main() override;
 
     Drill& drill() { return drill_; }
+    // Reading the card aloud. speakAnswer() is what an answer mode calls once a typed answer
+    // is checked: it reads the expected answer.
+    DrillSpeech& speech() { return *speech_; }
+    void speakAnswer();
 
     // The review log the drill records into (the database may be missing: recording off, or
     // it could not be opened).
@@ -105,6 +118,8 @@ private:
 
     // Set-up.
     void createActions();
+    void createSpeech(std::shared_ptr<speech::Speaker> speaker,
+                      std::shared_ptr<speech::TestLanguages> testLanguages);
     void createMenu();
     void createToolBar(QWidget* client);
     void createCard(QWidget* client);
@@ -142,6 +157,10 @@ private:
     bool isFirstDelivery(QObject* receiver, const QEvent* event);
 
     Drill drill_;
+    std::shared_ptr<speech::Speaker> speaker_;
+    std::shared_ptr<speech::TestLanguages> testLanguages_;
+    DrillSpeech* speech_ = nullptr;
+    SpeechPanel* speechPanel_ = nullptr;
     // The opener of the links, also handed to the export dialog.
     std::shared_ptr<TStarterOpener> opener_;
     TStarter Exe;

@@ -5,6 +5,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/Review.h"
 #include "cli/Schedule.h"
+#include "cli/Speak.h"
 #include "cli/UsageError.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
@@ -99,6 +100,14 @@ const char* const Usage = R"(Usage:
       several right forms separated by ";" or "/", and a part in parentheses may
       be left out. The options are the switches of the settings page: case
       counts, an answer without its accents is right, punctuation counts.
+  vemba-cli speak [--language LANG] [--rate R] TEXT...
+      Reads the TEXTs aloud one after the other through the desktop's speech
+      engine, as "Felolvas" does, and returns once they are spoken. LANG is a
+      language code such as hu, en, ru (default: guessed from the texts, else hu);
+      R runs from -1 (slowest) through 0 (normal) to 1 (fastest). Exit status 1
+      with the reason when there is no engine or no voice for LANG.
+  vemba-cli speak --voices
+      Prints the language codes the speech engine has voices for, one a line.
   vemba-cli --help | --version
 
 OUT's extension, in any case, chooses what convert writes:
@@ -610,6 +619,8 @@ bool needsGuiApplication(const QStringList& arguments) {
 
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     try {
+        if (arguments.value(0) == QStringLiteral("speak"))
+            return runSpeak(arguments.mid(1), out, err);
         int status = dispatch(arguments, out);
         out.flush();
         return status;

@@ -162,10 +162,12 @@ void Tfrm_Letolt::fitColumns() {
         DBGrid1->setColumnWidth(column, widths[std::size_t(column)]);
 }
 
-QString TesztLetoltes() {
+QString TesztLetoltes(QString* catalogueLanguage) {
     Tfrm_Letolt frm;
     frm.Megnyitas();
     if (frm.exec() != QDialog::Accepted)
         return {};
+    if (catalogueLanguage != nullptr)
+        *catalogueLanguage = frm.logic().ResultLanguage();
     return frm.logic().ResultPath();
 }

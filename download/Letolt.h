@@ -73,5 +73,6 @@ private:
 };
 
 // Shows the download window modally and returns the full path of the test downloaded, or an
-// empty text when nothing was.
-QString TesztLetoltes();
+// empty text when nothing was. The catalogue's "nyelv" of the test goes to catalogueLanguage
+// when it is given.
+QString TesztLetoltes(QString* catalogueLanguage = nullptr);

@@ -2,6 +2,7 @@
 
 #include "download/Catalogue.h"
 #include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/TextRoutines.h"
 
 #include <cstdint>
@@ -71,9 +72,13 @@ bool LetoltLogic::aLetoltExecute() {
     if (!prompts_.SaveDialog(saveDialog1_))
         return false;
     const QString path = saveDialog1_.fileName;
+    const QString language = tbl_.Active() && tbl_.FindField("nyelv") != nullptr
+                                 ? fromTableText(VarSzoveg(tbl_.FieldValue("nyelv"), ""))
+                                 : QString();
     if (!UrlLetoltes(fromCp1250(Link()), path, settings_.Download))
         return false;
     resultPath_ = path;
+    resultLanguage_ = language;
     return true;
 }
 

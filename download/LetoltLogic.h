@@ -61,6 +61,8 @@ public:
 
     // The path of the test downloaded last; empty until one was.
     const QString& ResultPath() const { return resultPath_; }
+    // The catalogue's "nyelv" of the test downloaded last (empty when the catalogue has none).
+    const QString& ResultLanguage() const { return resultLanguage_; }
 
     // The incremental search and the title-click sort (data/GridSearch.h).
     const std::string& SearchField() const { return search_.SearchField(); }
@@ -93,5 +95,6 @@ private:
     GridSearch search_{tbl_, "nyelv"};
     FileDialogSettings saveDialog1_;
     QString resultPath_;
+    QString resultLanguage_;
     QString positionText_;
 };

@@ -11,6 +11,7 @@
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
+#include "speech/RecordingSpeaker.h"
 #include "support/PdfText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
@@ -94,7 +95,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         writeAll(iniPath(), iniText);
         initConfig(dir.filePath(QStringLiteral("vemba")), TRect{0, 0, 1920, 1080});
-        window = std::make_unique<Tfrm_Main>(opener);
+        window = std::make_unique<Tfrm_Main>(opener, std::make_shared<speech::RecordingSpeaker>());
         // The splash stays away unless a test asks for it: it is a window of its own.
         window->setSplash({});
     }
@@ -286,7 +287,7 @@ TEST_F(MainWindowTest, MenuAndToolBarHoldTheCommandsInOrder) {
               u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Nyomtat|"
                 "Nyomtatási kép|-|Excelbe...|Html export|-|Teszt szerkesztő|-|Bezár"));
     EXPECT_EQ(menus[1].join(QLatin1Char('|')),
-              u("Ezt már tudom|Megnézem...|OK, jöhet a következő|-|Mai ismétlés"));
+              u("Ezt már tudom|Megnézem...|OK, jöhet a következő|-|Felolvas|-|Mai ismétlés"));
     EXPECT_EQ(menus[2].join(QLatin1Char('|')),
               u("Kelvarom honlapja|Újdonságok, verziókövetés|-|Levélküldés Kelvaromnak|-|"
                 "Névjegy"));
@@ -1177,7 +1178,7 @@ TEST_F(MainWindowTest, AnswersAreLoggedAndTheDueCardsDrilledLater) {
 TEST_F(MainWindowTest, ADamagedLogIsPutAsideAndSaidOnce) {
     window.reset();
     writeAll(dir.filePath(QStringLiteral("Vemba.db")), QByteArray("not a database").repeated(100));
-    window = std::make_unique<Tfrm_Main>(opener);
+    window = std::make_unique<Tfrm_Main>(opener, std::make_shared<speech::RecordingSpeaker>());
     window->setSplash({});
     EXPECT_TRUE(boxes.shown().empty());
     showActive();
@@ -1190,7 +1191,7 @@ TEST_F(MainWindowTest, ReviewSettingsAreReadAndWritten) {
     window.reset();
     QFile::remove(dir.filePath(QStringLiteral("Vemba.db")));
     writeAll(iniPath(), "[Ismetles]\r\nRetention=0.85\r\nMaximumInterval=365\r\nNaplo=0\r\n");
-    window = std::make_unique<Tfrm_Main>(opener);
+    window = std::make_unique<Tfrm_Main>(opener, std::make_shared<speech::RecordingSpeaker>());
     window->setSplash({});
     EXPECT_FALSE(child<QCheckBox>("NaploCheck")->isChecked());
     EXPECT_EQ(child<QSpinBox>("RetentionSpin")->value(), 85);

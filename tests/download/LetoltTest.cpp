@@ -7,6 +7,7 @@
 #include "data/MemTable.h"
 #include "editor/TesztSupport.h"
 #include "platform/Cp1250.h"
+#include "speech/RecordingSpeaker.h"
 #include "support/HttpTestServer.h"
 #include "support/TestFiles.h"
 #include "ui/ImageList.h"
@@ -459,7 +460,9 @@ class MainWindowDownload : public LetoltTest {
 protected:
     MainWindowDownload() {
         writeLocal();
-        window = std::make_unique<Tfrm_Main>();
+        window =
+            std::make_unique<Tfrm_Main>(std::make_shared<TDesktopOpener>(),
+                                        std::make_shared<speech::RecordingSpeaker>(), languages);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -467,6 +470,8 @@ protected:
     QString status() const {
         return window->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
     }
+    std::shared_ptr<speech::MemoryTestLanguages> languages =
+        std::make_shared<speech::MemoryTestLanguages>();
     std::unique_ptr<Tfrm_Main> window;
 };
 
@@ -483,6 +488,10 @@ TEST_F(MainWindowDownload, F9DownloadsAndDrillsTheTest) {
     EXPECT_EQ(window->drill().Tbl().RecordCount(), 2);
     EXPECT_EQ(Beall().UtolsoFile, target);
     EXPECT_TRUE(boxes.shown().empty());
+    // The catalogue's "angol" goes to the side that is not Hungarian, and is kept.
+    EXPECT_EQ(languages->load(QFileInfo(target).absoluteFilePath()),
+              (speech::TestLanguage{QStringLiteral("hu"), QStringLiteral("en"),
+                                    QStringLiteral("catalogue")}));
 }
 
 TEST_F(MainWindowDownload, EscOrAFailedDownloadLeavesTheDrill) {
