@@ -61,6 +61,14 @@ public:
     // is not consumed.
     void FormKeyPress(char key);
 
+    // Keeps the drill's place while an output (print, preview, the exports, F6) walks the
+    // drill table: when it ends, by return or by error, the current pair, the card's binding,
+    // font sizes and shown side and the Enter target are as they were when it was made.
+    // Keeps the drill's place while an output (print, preview, the exports, F6) walks the
+    // drill table: when it ends, by return or by error, the current pair, the card's binding,
+    // font sizes and shown side and the Enter target are as they were when it was made.
+    class KeepPlace;
+
     // The drill table's AfterScroll handler: sizes both card labels by their texts.
     void TblAfterScroll(TMemTable& table);
 
@@ -149,4 +157,22 @@ private:
     int osszesSzo_ = 0;
     bool commandsEnabled_ = false;
     std::array<QString, 2> statusPanels_;
+};
+
+class Drill::KeepPlace {
+public:
+    explicit KeepPlace(Drill& drill);
+    ~KeepPlace();
+    KeepPlace(const KeepPlace&) = delete;
+    KeepPlace& operator=(const KeepPlace&) = delete;
+
+private:
+    Drill& drill_;
+    TBookmark pair_;
+    std::string questionField_;
+    std::string answerField_;
+    int questionFontSize_;
+    int answerFontSize_;
+    bool answerVisible_;
+    Emphasis emphasis_;
 };

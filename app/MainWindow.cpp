@@ -35,8 +35,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 // The picture and the program icon are compiled into a static library; nothing else would
@@ -147,6 +149,15 @@ const char* const ToolBarItems[] = {
     "aMegnyit", "aMegnyit2", "aMent",       "-",        "aLetolt",  "-",     "aTesztSzerkeszto",
     "-",        "aNyomtat",  "aNyomtatKep", "-",        "aExcelbe", "aHtml", "-",
     "aHonlap",  "aUjdonsag", "-",           "aNevjegy", "-",        "aBezar"};
+
+// The commands that read the drill table to make an output; the drill keeps its place.
+constexpr std::string_view OutputCommands[] = {"aNyomtat", "aNyomtatKep", "aExcelbe", "aHtml",
+                                               "aSQLExp"};
+
+bool isOutputCommand(std::string_view name) {
+    return std::find(std::begin(OutputCommands), std::end(OutputCommands), name) !=
+           std::end(OutputCommands);
+}
 
 } // namespace
 
@@ -264,8 +275,15 @@ void Tfrm_Main::createActions() {
         command->setProperty("imageIndex", description.image);
         command->setEnabled(description.handler != nullptr);
         if (const Handler handler = description.handler) {
-            connect(command, &QAction::triggered, this,
-                    [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+            const bool output = isOutputCommand(description.name);
+            connect(command, &QAction::triggered, this, [this, handler, output] {
+                runCommand([this, handler, output] {
+                    std::optional<Drill::KeepPlace> place;
+                    if (output)
+                        place.emplace(drill_);
+                    (this->*handler)();
+                });
+            });
         }
         // Shortcuts work whether or not the command is in a menu or on the tool bar.
         addAction(command);
@@ -528,14 +546,14 @@ void Tfrm_Main::aMentExecute() {
 
 // Nothing downloaded (Esc, a failed download) leaves the drill as it was.
 void Tfrm_Main::aLetoltExecute() {
-    const QString path = TesztLetoltes();
+    const QString path = TesztLetoltes(windowSettings(), letoltSettings());
     if (!path.isEmpty())
         drill_.TesztMegnyitas(path, false);
 }
 
 // The editor works on a table of its own: the drill is not touched.
 void Tfrm_Main::aTesztSzerkesztoExecute() {
-    TesztSzerkeszto();
+    TesztSzerkeszto(windowSettings());
 }
 
 void Tfrm_Main::aBezarExecute() {
@@ -572,7 +590,7 @@ void Tfrm_Main::aNevjegyExecute() {
 
 // The export dialog on the drill table, in the drill's order.
 void Tfrm_Main::aExcelbeExecute() {
-    HataroltExport(drill_.Tbl(), QString(), this, opener_);
+    HataroltExport(drill_.Tbl(), QString(), windowSettings(), this, opener_);
 }
 
 void Tfrm_Main::aSQLExpExecute() {
@@ -585,7 +603,7 @@ void Tfrm_Main::aSQLExpExecute() {
 void Tfrm_Main::aHtmlExecute() {
     const bool masodikElol = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
     HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toCp1250(drill_.StatusPanelText(0)), {},
-               {}, Exe, this);
+               {}, Exe, windowSettings(), this);
 }
 
 void Tfrm_Main::aNyomtatExecute() {

@@ -1,6 +1,5 @@
 #include "download/Letolt.h"
 
-#include "app/Config.h"
 #include "download/Catalogue.h"
 #include "editor/Teszt_Szerkeszt.h"
 #include "platform/Cp1250.h"
@@ -53,23 +52,17 @@ namespace {
 
 constexpr QSize ToolButtonSize(79, 36);
 
-LetoltSettings windowSettings() {
-    LetoltSettings settings;
-    settings.DataFolder = config().AdatMappa;
-    settings.CatalogueUrl = catalogueUrl(config().BeallitasFile);
-    settings.SaveFolder = QFileInfo(Beall().UtolsoFile).absolutePath();
-    return settings;
-}
-
 } // namespace
 
 // ---- the window -------------------------------------------------------------------------
 
-Tfrm_Letolt::Tfrm_Letolt(QWidget* parent)
+Tfrm_Letolt::Tfrm_Letolt(const WindowSettings& settings, const LetoltSettings& letolt,
+                         QWidget* parent)
     : QDialog(parent)
+    , settings_(settings)
     , dialogs_(this)
     , progress_(this)
-    , logic_(dialogs_, windowSettings()) {
+    , logic_(dialogs_, letolt) {
     logic_.Settings().Download.Progress = &progress_;
     setUpGridWindow(*this, FormName, fromCp1250("Teszt \xe1llom\xe1nyok let\xf6lt\xe9se"),
                     TesztDesignFont());
@@ -105,7 +98,7 @@ void Tfrm_Letolt::Megnyitas() {
 }
 
 void Tfrm_Letolt::connectSearch() {
-    new GridSearchBox(*this, *Edit1, *DBGrid1, config().KiemelesSzin,
+    new GridSearchBox(*this, *Edit1, *DBGrid1, settings_.HighlightColour,
                       {[this](std::string_view text) { logic_.Kereses(text); },
                        [this](std::string_view field) { logic_.TitleClick(field); }});
 }
@@ -137,14 +130,14 @@ void Tfrm_Letolt::showEvent(QShowEvent* event) {
 
 void Tfrm_Letolt::FormShow() {
     showGridWindow(*this,
-                   {config().KiemelesSzin, Beall().BetuMeret, config().BeallitasFile, FormName,
+                   {settings_.HighlightColour, settings_.FontSize, settings_.SettingsFile, FormName,
                     QSize(DesignWidth, DesignHeight), ToolButtonSize},
-                   config().MunkaTerulet, *this);
+                   settings_.WorkArea, *this);
 }
 
 void Tfrm_Letolt::done(int result) {
     if (isVisible())
-        saveGridWindowPlacement(*this, config().BeallitasFile, FormName);
+        saveGridWindowPlacement(*this, settings_.SettingsFile, FormName);
     QDialog::done(result);
 }
 
@@ -162,8 +155,8 @@ void Tfrm_Letolt::fitColumns() {
         DBGrid1->setColumnWidth(column, widths[std::size_t(column)]);
 }
 
-QString TesztLetoltes() {
-    Tfrm_Letolt frm;
+QString TesztLetoltes(const WindowSettings& settings, const LetoltSettings& letolt) {
+    Tfrm_Letolt frm(settings, letolt);
     frm.Megnyitas();
     if (frm.exec() != QDialog::Accepted)
         return {};

@@ -3,6 +3,7 @@
 #include "download/DownloadProgressWindow.h"
 #include "download/LetoltLogic.h"
 #include "ui/GridWindow.h"
+#include "ui/WindowSettings.h"
 
 #include <QDialog>
 #include <functional>
@@ -28,9 +29,11 @@ public:
     static constexpr int DesignWidth = 599;
     static constexpr int DesignHeight = 464;
 
-    // The catalogue URL, the data folder and where the save dialog starts come from the
-    // program's configuration and settings.
-    explicit Tfrm_Letolt(QWidget* parent = nullptr);
+    // The font size, the highlight colour and where the placement is kept come from the
+    // window settings; the catalogue URL, the data folder and where the save dialog starts
+    // from the download settings.
+    Tfrm_Letolt(const WindowSettings& settings, const LetoltSettings& letolt,
+                QWidget* parent = nullptr);
     ~Tfrm_Letolt() override;
 
     LetoltLogic& logic() { return logic_; }
@@ -66,6 +69,7 @@ private:
     void fitColumns();
     void showPosition();
 
+    WindowSettings settings_;
     LetoltDialogs dialogs_;
     DownloadProgressWindow progress_;
     LetoltLogic logic_;
@@ -74,4 +78,4 @@ private:
 
 // Shows the download window modally and returns the full path of the test downloaded, or an
 // empty text when nothing was.
-QString TesztLetoltes();
+QString TesztLetoltes(const WindowSettings& settings, const LetoltSettings& letolt);

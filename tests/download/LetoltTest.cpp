@@ -106,7 +106,7 @@ protected:
 
     // A window opened as TesztLetoltes opens it, shown and active.
     std::unique_ptr<Tfrm_Letolt> openWindow() {
-        auto frm = std::make_unique<Tfrm_Letolt>();
+        auto frm = std::make_unique<Tfrm_Letolt>(windowSettings(), letoltSettings());
         frm->Megnyitas();
         frm->show();
         frm->activateWindow();
@@ -166,7 +166,7 @@ TEST_F(LetoltTest, DamagedLocalCatalogueIsReportedAndTheWindowOpensEmpty) {
         rows = frm.DBGrid1->model()->rowCount();
         pressKey(frm, Qt::Key_Escape);
     });
-    EXPECT_TRUE(TesztLetoltes().isEmpty());
+    EXPECT_TRUE(TesztLetoltes(windowSettings(), letoltSettings()).isEmpty());
     EXPECT_EQ(rows, 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::ProgramError);
@@ -272,7 +272,7 @@ TEST_F(LetoltTest, FailedDownloadLeavesTheChosenFileAsItWas) {
 TEST_F(LetoltTest, EscClosesWithoutADownload) {
     writeLocal();
     whenShown([](Tfrm_Letolt& frm) { pressKey(frm, Qt::Key_Escape); });
-    EXPECT_TRUE(TesztLetoltes().isEmpty());
+    EXPECT_TRUE(TesztLetoltes(windowSettings(), letoltSettings()).isEmpty());
     EXPECT_TRUE(files.shown().empty());
     EXPECT_NE(readAll(settingsFile()).indexOf("[frm_Letolt]"), -1);
 }

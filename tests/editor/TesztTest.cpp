@@ -93,7 +93,7 @@ public:
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs files;
     PairDialogScript script;
-    Tfrm_Teszt frm;
+    Tfrm_Teszt frm(windowSettings());
 };
 
 // ---- the modified flag and the file name -------------------------------------------------
@@ -283,7 +283,7 @@ TEST_F(EditorTest, YesBeforeOpeningSavesFirst) {
 
 TEST_F(EditorTest, BezarAndEscEndTheModalShowing) {
     for (const bool byKey : {false, true}) {
-        Tfrm_Teszt editor;
+        Tfrm_Teszt editor(windowSettings());
         QTimer::singleShot(0, &editor, [&] {
             if (byKey)
                 QTest::keyClick(editor.DBGrid1, Qt::Key_Escape);
@@ -727,7 +727,7 @@ TEST_F(EditorTest, WindowTextsAndTitlePanel) {
 TEST_F(EditorTest, PlacementAndFontComeFromTheSettings) {
     AblakMentes(env.settingsFile(), "frm_Teszt", {30, 40, 900, 700});
     Beall().BetuMeret = 12;
-    Tfrm_Teszt editor;
+    Tfrm_Teszt editor(windowSettings());
     editor.show();
     Beall().BetuMeret = 9;
     EXPECT_EQ(editor.pos(), QPoint(30, 40));
@@ -800,7 +800,7 @@ TEST_F(EditorTest, ToolButtonsShowWholeCaptions) {
     for (const int points : {9, 14}) {
         SCOPED_TRACE(points);
         Beall().BetuMeret = points;
-        Tfrm_Teszt editor;
+        Tfrm_Teszt editor(windowSettings());
         editor.show();
         Beall().BetuMeret = 9;
         const auto* first =
