@@ -1,6 +1,8 @@
 #include "app/Drill.h"
 
 #include "data/FieldSets.h"
+#include "platform/Cp1250.h"
+#include "platform/HungarianFormat.h"
 
 #include <QFileInfo>
 #include <utility>
@@ -252,6 +254,11 @@ void Drill::TblAfterScroll(TMemTable& table) {
     questionFontSize_ = CardFontSize(static_cast<int>(DBText1Text().size()), questionFontSize_);
     answerFontSize_ = CardFontSize(static_cast<int>(DBText2Text().size()), answerFontSize_);
     Q_EMIT cardChanged();
+}
+
+// "10 201": a counter in Hungarian form, code page 1250 like the card.
+std::string Drill::counterText(int count) {
+    return toCp1250(hungarianNumber(count));
 }
 
 QString Drill::StatusPanelText(int panel) const {

@@ -95,9 +95,9 @@ public:
     std::int32_t Tudom() const { return beall_.Tudom; }
     std::int32_t NemTudom() const { return beall_.NemTudom; }
     int OsszesSzo() const { return osszesSzo_; }
-    std::string Label4Text() const { return std::to_string(osszesSzo_); }
-    std::string Label5Text() const { return std::to_string(beall_.Tudom); }
-    std::string Label6Text() const { return std::to_string(beall_.NemTudom); }
+    std::string Label4Text() const { return counterText(osszesSzo_); }
+    std::string Label5Text() const { return counterText(beall_.Tudom); }
+    std::string Label6Text() const { return counterText(beall_.NemTudom); }
 
     // The three drill commands are enabled and disabled together.
     bool CommandsEnabled() const { return commandsEnabled_; }
@@ -139,6 +139,7 @@ private:
     void setAnswerVisible(bool visible);
     void setEmphasis(Emphasis emphasis);
     std::string labelText(const std::string& field) const;
+    static std::string counterText(int count);
 
     TBeall& beall_;
     std::unique_ptr<SeedClock> ownClock_;

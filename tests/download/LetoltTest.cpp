@@ -310,10 +310,17 @@ TEST_F(LetoltTest, SlowDownloadShowsTheProgressWindowAndMegsemCancels) {
 }
 
 TEST(DownloadProgressWindow, BytesText) {
-    // Hungarian groups digits with a no-break space.
-    EXPECT_EQ(DownloadProgressWindow::BytesText(0, -1), QStringLiteral("0 bájt"));
-    EXPECT_EQ(DownloadProgressWindow::BytesText(12345, 67890),
-              QStringLiteral("12\u00a0345 / 67\u00a0890 bájt"));
+    // Hungarian groups the digits of a number over four digits with a no-break space, also
+    // on a system whose locale groups them otherwise.
+    const QLocale previous;
+    for (const QLocale& system : {QLocale(QLocale::Hungarian, QLocale::Hungary), QLocale::c()}) {
+        QLocale::setDefault(system);
+        EXPECT_EQ(DownloadProgressWindow::BytesText(0, -1), QStringLiteral("0 bájt"));
+        EXPECT_EQ(DownloadProgressWindow::BytesText(1234, -1), QStringLiteral("1234 bájt"));
+        EXPECT_EQ(DownloadProgressWindow::BytesText(12345, 67890),
+                  QStringLiteral("12\u00a0345 / 67\u00a0890 bájt"));
+    }
+    QLocale::setDefault(previous);
 }
 
 // ---- the refresh ----------------------------------------------------------------------------

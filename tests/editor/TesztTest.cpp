@@ -93,7 +93,7 @@ public:
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs files;
     PairDialogScript script;
-    Tfrm_Teszt frm(windowSettings());
+    Tfrm_Teszt frm{windowSettings()};
 };
 
 // ---- the modified flag and the file name -------------------------------------------------

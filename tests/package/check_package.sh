@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Debian package that `make package` built: unpacks it into a scratch root with
 # dpkg -x and looks at the files where the desktop looks for them. It ships only its own
-# files (no MIME or desktop databases, which other packages own and rebuild), its entries
-# pass the desktop and AppStream validators, the file type and the desktop entry make .ask
-# files open with vemba, and both programs report the package's version.
+# files (no MIME or desktop databases, which other packages own and rebuild), lintian finds
+# no error or warning in it, its entries pass the desktop and AppStream validators, the file
+# type and the desktop entry make .ask files open with vemba, and both programs report the
+# package's version.
 #
 # Usage: check_package.sh BUILD_FOLDER
 set -euo pipefail
@@ -39,6 +40,12 @@ if ! apt-get install --simulate --no-install-recommends "$(realpath "$deb")" >"$
     fail "apt cannot install the package"
 fi
 
+# Debian's own checks: no error and no warning.
+if ! lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1; then
+    cat "$scratch/lintian.log" >&2
+    fail "lintian finds errors or warnings"
+fi
+
 dpkg -x "$deb" "$root"
 
 # Exactly these files: the programs, the desktop entry, the AppStream data, the icons, the
@@ -50,7 +57,9 @@ dpkg -x "$deb" "$root"
         usr/share/mime/packages/hu.vemba.Vemba.xml \
         usr/share/icons/hicolor/scalable/apps/hu.vemba.Vemba.svg \
         usr/share/icons/hicolor/256x256/apps/hu.vemba.Vemba.png \
-        usr/share/icons/hicolor/48x48/apps/hu.vemba.Vemba.png
+        usr/share/icons/hicolor/48x48/apps/hu.vemba.Vemba.png \
+        usr/share/man/man1/vemba.1.gz usr/share/man/man1/vemba-cli.1.gz \
+        usr/share/doc/vemba/copyright usr/share/doc/vemba/changelog.Debian.gz
     for sample in "$source_dir"/resources/Ask/*.ask; do
         echo "usr/share/vemba/Ask/$(basename "$sample")"
     done
