@@ -52,7 +52,7 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The Debian package $(BUILD)/vemba_VERSION_ARCH.deb, its dependencies found by dpkg-shlibdeps.
+# The Debian package $(BUILD)/vemba_VERSION-REVISION_ARCH.deb, its dependencies found by dpkg-shlibdeps.
 package: build
 	cd $(BUILD) && cpack -G DEB
 
