@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 #include <exception>
 
 bool LetoltDialogs::SaveDialog(FileDialogSettings& dialog) {
@@ -89,6 +90,7 @@ Tfrm_Letolt::~Tfrm_Letolt() {
 }
 
 void Tfrm_Letolt::Megnyitas() {
+    firstFetch_ = logic_.NoLocalCatalogue();
     try {
         logic_.Megnyitas();
     } catch (const std::exception& error) {
@@ -105,6 +107,7 @@ void Tfrm_Letolt::connectSearch() {
 
 void Tfrm_Letolt::showPosition() {
     StatusPanel0->setText(logic_.PositionText());
+    StatusPanel1->setText(logic_.EmptyListHint());
 }
 
 void Tfrm_Letolt::aFrissitExecute() {
@@ -133,6 +136,12 @@ void Tfrm_Letolt::FormShow() {
                    {settings_.HighlightColour, settings_.FontSize, settings_.SettingsFile, FormName,
                     QSize(DesignWidth, DesignHeight), ToolButtonSize},
                    settings_.WorkArea, *this);
+    // With no catalogue ever fetched the list would open empty: fetch it once the window is
+    // up, so the progress window has its owner to stand over.
+    if (firstFetch_) {
+        firstFetch_ = false;
+        QTimer::singleShot(0, this, [this] { aFrissitExecute(); });
+    }
 }
 
 void Tfrm_Letolt::done(int result) {

@@ -22,7 +22,8 @@ private:
 // The download window "Teszt állományok letöltése": the tool bar, the title panel with the
 // search box, the grid of the catalogue and the status bar. Everything it does is
 // LetoltLogic's; the window wires widgets to it. Accepted exactly when a test was downloaded.
-// The status bar's second panel stays empty.
+// The status bar's second panel says how to fill the list while it is empty. A window that
+// finds no local catalogue fetches it as soon as it is shown.
 class Tfrm_Letolt : public QDialog, public GridWindowWidgets {
 public:
     static constexpr const char* FormName = "frm_Letolt";
@@ -74,6 +75,7 @@ private:
     DownloadProgressWindow progress_;
     LetoltLogic logic_;
     bool shown_ = false;
+    bool firstFetch_ = false; // no local catalogue when the window opened
 };
 
 // Shows the download window modally and returns the full path of the test downloaded, or an

@@ -145,9 +145,17 @@ void whenShown(std::function<void(Tfrm_Letolt&)> step) {
 
 // ---- opening ------------------------------------------------------------------------------
 
+// The first fetch fails (the server has no catalogue): the list stays empty and says how to
+// fill it.
 TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
     auto frm = openWindow();
+    const QString catalogue = QStringLiteral("/data/vemba.csv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests(catalogue) == 1; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(frm->DBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("0/-1"));
+    EXPECT_TRUE(frm->StatusPanel1->text().contains(QStringLiteral("(F5)")))
+        << frm->StatusPanel1->text().toStdString();
     files.choose(path("lecke.ask"));
     frm->aLetolt->trigger();
     ASSERT_EQ(files.shown().size(), 1u);
@@ -156,7 +164,27 @@ TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
     EXPECT_TRUE(frm->isVisible());
     EXPECT_FALSE(QFileInfo::exists(path("lecke.ask")));
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(QFileInfo::exists(local())) << "opening downloads nothing";
+    EXPECT_FALSE(QFileInfo::exists(local())) << "a failed fetch writes nothing";
+}
+
+// The first opening fetches the catalogue at once; once there is a local copy, opening
+// fetches nothing.
+TEST_F(LetoltTest, FirstOpeningFetchesTheCatalogue) {
+    const QString catalogue = QStringLiteral("/data/vemba.csv");
+    server.serve(catalogue, HttpTestServer::ok(catalogueBytes(entries)));
+    {
+        auto frm = openWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frm->logic().Tbl().RecordCount() == 4; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("4/1"));
+        EXPECT_EQ(frm->StatusPanel1->text(), QString());
+        EXPECT_EQ(readAll(local()), catalogueBytes(entries));
+    }
+    auto again = openWindow();
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests(catalogue), 1);
+    EXPECT_EQ(again->logic().Tbl().RecordCount(), 4);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(LetoltTest, DamagedLocalCatalogueIsReportedAndTheWindowOpensEmpty) {
@@ -388,6 +416,7 @@ TEST_F(LetoltTest, LetterInTheGridStartsASearch) {
 // ---- look -----------------------------------------------------------------------------------
 
 TEST_F(LetoltTest, WindowTextsCommandsAndColumns) {
+    writeLocal();
     auto frm = openWindow();
     EXPECT_EQ(frm->objectName(), QStringLiteral("frm_Letolt"));
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Teszt állományok letöltése"));
@@ -396,7 +425,7 @@ TEST_F(LetoltTest, WindowTextsCommandsAndColumns) {
     EXPECT_EQ(frm->Edit1->geometry().topLeft(), QPoint(12, 4));
     EXPECT_EQ(frm->Edit1->width(), 121);
     EXPECT_EQ(frm->StatusPanel0->width(), 100);
-    EXPECT_TRUE(frm->StatusPanel1->text().isEmpty());
+    EXPECT_TRUE(frm->StatusPanel1->text().isEmpty()) << "the list is not empty";
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(0), QStringLiteral("nyelv"));
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(1), QStringLiteral("Teszt neve"));
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(2), QStringLiteral("Letöltési link"));
