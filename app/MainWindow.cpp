@@ -484,6 +484,16 @@ void Tfrm_Main::fitToFont() {
         auto* heading = findChild<QLabel*>(QLatin1String(name));
         heading->setFixedHeight(std::max(HeadingHeight, heading->fontMetrics().height()));
     }
+    // A drill button too narrow for a word of its bold caption ("Megnézem...") grows to the
+    // left, into the free room beside the counters, so the word is not broken.
+    for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+        QFont bold = button->font();
+        bold.setBold(true);
+        const QRect design = button->geometry();
+        const int needed = static_cast<DrillButton*>(button)->widthForWholeWords(bold);
+        if (needed > design.width())
+            button->setGeometry(design.right() + 1 - needed, design.top(), needed, design.height());
+    }
 }
 
 // The menu bar sits above the client area, so the window is the client area and the menu.
@@ -508,6 +518,7 @@ void Tfrm_Main::applyFirstShow() {
     setFont(sized);
     MenuBeallitas(this);
     fitToFont();
+    refreshStatus();
     fixClientSize();
     restorePlacement(*this, config().BeallitasFile, "frm_Main", config().MunkaTerulet);
     if (splash_)
@@ -706,8 +717,22 @@ void Tfrm_Main::refreshCommandsEnabled(bool enabled) {
         action(name)->setEnabled(enabled);
 }
 
+// Panel 0 grows from its design width to the whole file name, up to half the window; a name
+// longer still loses its middle, and the panel's tip shows it whole.
 void Tfrm_Main::refreshStatus() {
-    StatusPanel0->setText(drill_.StatusPanelText(0));
+    const QString fileName = drill_.StatusPanelText(0);
+    // The frame, the margins and the indent a framed label keeps (half an "x" on each side).
+    const QMargins margins = StatusPanel0->contentsMargins();
+    const int frame = 2 * StatusPanel0->frameWidth() + 2 * StatusPanel0->margin() + margins.left() +
+                      margins.right() +
+                      StatusPanel0->fontMetrics().horizontalAdvance(QLatin1Char('x')) + 2;
+    const int wanted = StatusPanel0->fontMetrics().horizontalAdvance(fileName) + frame;
+    const int width = std::clamp(wanted, StatusPanel0Width, ClientWidth / 2);
+    StatusPanel0->setFixedWidth(width);
+    StatusPanel0->setText(wanted <= width ? fileName
+                                          : StatusPanel0->fontMetrics().elidedText(
+                                                fileName, Qt::ElideMiddle, width - frame));
+    StatusPanel0->setToolTip(fileName);
     StatusPanel1->setText(drill_.StatusPanelText(1));
 }
 

@@ -1012,6 +1012,11 @@ TEST_P(MainWindowReadableTest, CaptionsAndStatusTextsAreWhole) {
             EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')),
                       button->text().remove(QLatin1Char(' ')))
                 << lines.join(QLatin1Char('|')).toStdString();
+            // Up to Size 12 a smaller picture keeps every word on one line ("Megnézem...").
+            if (GetParam() <= 12) {
+                EXPECT_EQ(lines.join(QLatin1Char(' ')), button->text().simplified())
+                    << lines.join(QLatin1Char('|')).toStdString();
+            }
             EXPECT_LE(lines.size(), 2);
             for (const QString& line : lines)
                 EXPECT_LE(metrics.horizontalAdvance(line), button->captionRect().width())
@@ -1020,6 +1025,15 @@ TEST_P(MainWindowReadableTest, CaptionsAndStatusTextsAreWhole) {
                       button->captionRect().height());
         }
     }
+    // The test's file name is whole, also a long one.
+    window->runCommand([this] {
+        window->drill().TesztMegnyitas(
+            writeTest(dir, u("Angol középhaladó szókincs 3.ask"), {{"a", "b"}}), false);
+    });
+    QLabel* fileName = child("StatusPanel0");
+    EXPECT_EQ(fileName->text(), u("Angol középhaladó szókincs 3.ask"));
+    EXPECT_GE(fileName->contentsRect().width(),
+              fileName->fontMetrics().horizontalAdvance(fileName->text()));
     for (const char* name : {"StatusPanel0", "StatusPanel1"}) {
         QLabel* panel = child(name);
         EXPECT_GE(panel->contentsRect().height(), panel->fontMetrics().height()) << name;
