@@ -17,7 +17,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
             xdg-utils poppler-utils appstream desktop-file-utils dpkg-dev file python3 \
             libxlsxwriter-dev python3-openpyxl \
             qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin \
-            speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio
+            speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio \
+            lintian
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 # ccache, where a developer has it, makes rebuilds in several checkouts cheap.
@@ -54,7 +55,7 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The Debian package $(BUILD)/vemba_VERSION_ARCH.deb, its dependencies found by dpkg-shlibdeps.
+# The Debian package $(BUILD)/vemba_VERSION-REVISION_ARCH.deb, its dependencies found by dpkg-shlibdeps.
 package: build
 	cd $(BUILD) && cpack -G DEB
 

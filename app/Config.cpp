@@ -1,5 +1,7 @@
 #include "app/Config.h"
 
+#include "download/Catalogue.h"
+#include "download/LetoltLogic.h"
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
 #include "ui/ShellFolders.h"
@@ -66,6 +68,23 @@ void prepareDataFolder() {
 TBeall& Beall() {
     static TBeall beall;
     return beall;
+}
+
+WindowSettings windowSettings() {
+    WindowSettings settings;
+    settings.FontSize = Beall().BetuMeret;
+    settings.SettingsFile = config().BeallitasFile;
+    settings.HighlightColour = config().KiemelesSzin;
+    settings.WorkArea = config().MunkaTerulet;
+    return settings;
+}
+
+LetoltSettings letoltSettings() {
+    LetoltSettings settings;
+    settings.DataFolder = config().AdatMappa;
+    settings.CatalogueUrl = catalogueUrl(config().BeallitasFile);
+    settings.SaveFolder = QFileInfo(Beall().UtolsoFile).absolutePath();
+    return settings;
 }
 
 QString defaultLastFile(const ConfigValues& values) {

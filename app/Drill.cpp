@@ -1,6 +1,8 @@
 #include "app/Drill.h"
 
 #include "data/FieldSets.h"
+#include "platform/Cp1250.h"
+#include "platform/HungarianFormat.h"
 #include "platform/TableText.h"
 
 #include <QDateTime>
@@ -132,9 +134,15 @@ void Drill::startDrill(const QString& name) {
     restartCounters();
     setCommandsEnabled(true);
     setStatusPanel(0, name);
-    // The direction applies from the next "OK, jöhet a következő" on; a review drill's
-    // cards hold their question in nyelv1.
-    bind("nyelv1", "nyelv2");
+    // A new drill starts at the first pair of its order, asked in the chosen direction (a
+    // review drill's cards hold their question in nyelv1) and with its answer hidden,
+    // whatever the previous card showed. Moving there sizes the labels for the new binding.
+    if (reviewDrill_)
+        bind("nyelv1", "nyelv2");
+    else
+        bindByDirection();
+    setAnswerVisible(false);
+    tbl_.First();
     setEmphasis(Emphasis::Megnezem);
     startCard();
 }
@@ -224,8 +232,7 @@ void Drill::appendScratchPair() {
 }
 
 // Every pair gets a new random key while the order is by nyelv1, where rewriting the key
-// moves nothing; the final sort on the keys keeps the current pair (the last in nyelv1
-// order) current, so the drill starts there.
+// moves nothing; the final sort on the keys gives the drill's order.
 void Drill::shuffle() {
     const QuietControls quiet(tbl_);
     tbl_.SortOn("nyelv1");
@@ -330,6 +337,36 @@ void Drill::bindByDirection() {
     }
 }
 
+Drill::KeepPlace::KeepPlace(Drill& drill)
+    : drill_(drill)
+    , questionField_(drill.questionField_)
+    , answerField_(drill.answerField_)
+    , questionFontSize_(drill.questionFontSize_)
+    , answerFontSize_(drill.answerFontSize_)
+    , answerVisible_(drill.answerVisible_)
+    , emphasis_(drill.emphasis_) {
+    TMemTable& table = drill.tbl_;
+    if (table.Active() && !table.IsEmpty())
+        pair_ = table.GetBookmark();
+}
+
+// Runs while an output's error is on its way to the error box, so it must not throw: a pair
+// that is gone (or a table that was closed) leaves the cursor where the output put it.
+Drill::KeepPlace::~KeepPlace() {
+    try {
+        if (drill_.tbl_.Active())
+            drill_.tbl_.GotoBookmark(pair_);
+    } catch (...) {
+    }
+    drill_.questionField_ = questionField_;
+    drill_.answerField_ = answerField_;
+    drill_.questionFontSize_ = questionFontSize_;
+    drill_.answerFontSize_ = answerFontSize_;
+    drill_.answerVisible_ = answerVisible_;
+    Q_EMIT drill_.cardChanged();
+    drill_.setEmphasis(emphasis_);
+}
+
 void Drill::FormKeyPress(char key) {
     if (key != '\r')
         return;
@@ -360,6 +397,11 @@ void Drill::TblAfterScroll(TMemTable& table) {
     questionFontSize_ = CardFontSize(static_cast<int>(DBText1Text().size()), questionFontSize_);
     answerFontSize_ = CardFontSize(static_cast<int>(DBText2Text().size()), answerFontSize_);
     Q_EMIT cardChanged();
+}
+
+// "10 201": a counter in Hungarian form, code page 1250 like the card.
+std::string Drill::counterText(int count) {
+    return toCp1250(hungarianNumber(count));
 }
 
 QString Drill::StatusPanelText(int panel) const {

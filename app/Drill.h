@@ -96,6 +96,14 @@ public:
     // is not consumed.
     void FormKeyPress(char key);
 
+    // Keeps the drill's place while an output (print, preview, the exports, F6) walks the
+    // drill table: when it ends, by return or by error, the current pair, the card's binding,
+    // font sizes and shown side and the Enter target are as they were when it was made.
+    // Keeps the drill's place while an output (print, preview, the exports, F6) walks the
+    // drill table: when it ends, by return or by error, the current pair, the card's binding,
+    // font sizes and shown side and the Enter target are as they were when it was made.
+    class KeepPlace;
+
     // The drill table's AfterScroll handler: sizes both card labels by their texts.
     void TblAfterScroll(TMemTable& table);
 
@@ -157,9 +165,9 @@ public:
     std::int32_t Tudom() const { return beall_.Tudom; }
     std::int32_t NemTudom() const { return beall_.NemTudom; }
     int OsszesSzo() const { return osszesSzo_; }
-    std::string Label4Text() const { return std::to_string(osszesSzo_); }
-    std::string Label5Text() const { return std::to_string(beall_.Tudom); }
-    std::string Label6Text() const { return std::to_string(beall_.NemTudom); }
+    std::string Label4Text() const { return counterText(osszesSzo_); }
+    std::string Label5Text() const { return counterText(beall_.Tudom); }
+    std::string Label6Text() const { return counterText(beall_.NemTudom); }
 
     // The three drill commands are enabled and disabled together.
     bool CommandsEnabled() const { return commandsEnabled_; }
@@ -207,6 +215,7 @@ private:
     void setAnswerVisible(bool visible);
     void setEmphasis(Emphasis emphasis);
     std::string labelText(const std::string& field) const;
+    static std::string counterText(int count);
 
     void removeCurrent();
     void moveToNext();
@@ -264,4 +273,22 @@ private:
     // Pairs that left the drill, latest last: options are drawn from them too, so the last
     // pairs of a drill still get other answers to choose from.
     std::deque<std::array<std::string, 2>> leftPairs_;
+};
+
+class Drill::KeepPlace {
+public:
+    explicit KeepPlace(Drill& drill);
+    ~KeepPlace();
+    KeepPlace(const KeepPlace&) = delete;
+    KeepPlace& operator=(const KeepPlace&) = delete;
+
+private:
+    Drill& drill_;
+    TBookmark pair_;
+    std::string questionField_;
+    std::string answerField_;
+    int questionFontSize_;
+    int answerFontSize_;
+    bool answerVisible_;
+    Emphasis emphasis_;
 };

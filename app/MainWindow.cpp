@@ -49,8 +49,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 // The picture and the program icon are compiled into a static library; nothing else would
@@ -185,6 +187,15 @@ const char* const ToolBarItems[] = {"aMegnyit",
                                     "aNevjegy",
                                     "-",
                                     "aBezar"};
+
+// The commands that read the drill table to make an output; the drill keeps its place.
+constexpr std::string_view OutputCommands[] = {"aNyomtat", "aNyomtatKep", "aExcelbe", "aHtml",
+                                               "aSQLExp"};
+
+bool isOutputCommand(std::string_view name) {
+    return std::find(std::begin(OutputCommands), std::end(OutputCommands), name) !=
+           std::end(OutputCommands);
+}
 
 } // namespace
 
@@ -371,8 +382,15 @@ void Tfrm_Main::createActions() {
         command->setProperty("imageIndex", description.image);
         command->setEnabled(description.handler != nullptr);
         if (const Handler handler = description.handler) {
-            connect(command, &QAction::triggered, this,
-                    [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+            const bool output = isOutputCommand(description.name);
+            connect(command, &QAction::triggered, this, [this, handler, output] {
+                runCommand([this, handler, output] {
+                    std::optional<Drill::KeepPlace> place;
+                    if (output)
+                        place.emplace(drill_);
+                    (this->*handler)();
+                });
+            });
         }
         // Shortcuts work whether or not the command is in a menu or on the tool bar.
         addAction(command);
@@ -653,6 +671,16 @@ void Tfrm_Main::fitToFont() {
         auto* heading = findChild<QLabel*>(QLatin1String(name));
         heading->setFixedHeight(std::max(HeadingHeight, heading->fontMetrics().height()));
     }
+    // A drill button too narrow for a word of its bold caption ("Megnézem...") grows to the
+    // left, into the free room beside the counters, so the word is not broken.
+    for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+        QFont bold = button->font();
+        bold.setBold(true);
+        const QRect design = button->geometry();
+        const int needed = static_cast<DrillButton*>(button)->widthForWholeWords(bold);
+        if (needed > design.width())
+            button->setGeometry(design.right() + 1 - needed, design.top(), needed, design.height());
+    }
 }
 
 // The menu bar sits above the client area, so the window is the client area and the menu.
@@ -677,6 +705,7 @@ void Tfrm_Main::applyFirstShow() {
     setFont(sized);
     MenuBeallitas(this);
     fitToFont();
+    refreshStatus();
     fixClientSize();
     restorePlacement(*this, config().BeallitasFile, "frm_Main", config().MunkaTerulet);
     if (splash_)
@@ -728,7 +757,7 @@ void Tfrm_Main::aMentExecute() {
 // Nothing downloaded (Esc, a failed download) leaves the drill as it was.
 void Tfrm_Main::aLetoltExecute() {
     QString catalogueLanguage;
-    const QString path = TesztLetoltes(&catalogueLanguage);
+    const QString path = TesztLetoltes(windowSettings(), letoltSettings(), &catalogueLanguage);
     if (path.isEmpty())
         return;
     reviewLog_->restart();
@@ -738,7 +767,7 @@ void Tfrm_Main::aLetoltExecute() {
 
 // The editor works on a table of its own: the drill is not touched.
 void Tfrm_Main::aTesztSzerkesztoExecute() {
-    TesztSzerkeszto();
+    TesztSzerkeszto(windowSettings());
 }
 
 // A drill of exactly the cards due by the end of the learning day, each in its own
@@ -804,7 +833,7 @@ void Tfrm_Main::aNevjegyExecute() {
 
 // The export dialog on the drill table, in the drill's order.
 void Tfrm_Main::aExcelbeExecute() {
-    HataroltExport(drill_.Tbl(), QString(), this, opener_);
+    HataroltExport(drill_.Tbl(), QString(), windowSettings(), this, opener_);
 }
 
 void Tfrm_Main::aSQLExpExecute() {
@@ -817,7 +846,7 @@ void Tfrm_Main::aSQLExpExecute() {
 void Tfrm_Main::aHtmlExecute() {
     const bool masodikElol = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
     HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toCp1250(drill_.StatusPanelText(0)), {},
-               {}, Exe, this);
+               {}, Exe, windowSettings(), this);
 }
 
 void Tfrm_Main::aElfogadomExecute() {
@@ -926,8 +955,22 @@ void Tfrm_Main::refreshCommandsEnabled(bool enabled) {
         action(name)->setEnabled(enabled);
 }
 
+// Panel 0 grows from its design width to the whole file name, up to half the window; a name
+// longer still loses its middle, and the panel's tip shows it whole.
 void Tfrm_Main::refreshStatus() {
-    StatusPanel0->setText(drill_.StatusPanelText(0));
+    const QString fileName = drill_.StatusPanelText(0);
+    // The frame, the margins and the indent a framed label keeps (half an "x" on each side).
+    const QMargins margins = StatusPanel0->contentsMargins();
+    const int frame = 2 * StatusPanel0->frameWidth() + 2 * StatusPanel0->margin() + margins.left() +
+                      margins.right() +
+                      StatusPanel0->fontMetrics().horizontalAdvance(QLatin1Char('x')) + 2;
+    const int wanted = StatusPanel0->fontMetrics().horizontalAdvance(fileName) + frame;
+    const int width = std::clamp(wanted, StatusPanel0Width, ClientWidth / 2);
+    StatusPanel0->setFixedWidth(width);
+    StatusPanel0->setText(wanted <= width ? fileName
+                                          : StatusPanel0->fontMetrics().elidedText(
+                                                fileName, Qt::ElideMiddle, width - frame));
+    StatusPanel0->setToolTip(fileName);
     StatusPanel1->setText(drill_.StatusPanelText(1));
 }
 

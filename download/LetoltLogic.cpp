@@ -5,6 +5,7 @@
 #include "platform/TableText.h"
 #include "ui/TextRoutines.h"
 
+#include <QFileInfo>
 #include <cstdint>
 
 namespace {
@@ -58,6 +59,16 @@ void LetoltLogic::Megnyitas() {
         throw;
     }
     refreshPosition();
+}
+
+bool LetoltLogic::NoLocalCatalogue() const {
+    return !QFileInfo::exists(localCatalogueFile(settings_.DataFolder));
+}
+
+QString LetoltLogic::EmptyListHint() const {
+    if (tbl_.Active() && !tbl_.IsEmpty())
+        return {};
+    return QString::fromUtf8("Üres a lista: a „Lista frissítés” (F5) letölti a tesztek listáját.");
 }
 
 bool LetoltLogic::aFrissitExecute() {

@@ -50,6 +50,12 @@ public:
     // reader's error and leaves an empty list, which a refresh can mend.
     void Megnyitas();
 
+    // True while the data folder holds no local catalogue: the window then fetches it at once.
+    bool NoLocalCatalogue() const;
+
+    // While the list is empty, how to fill it; empty text otherwise.
+    QString EmptyListHint() const;
+
     // "Lista frissítés": fetches the catalogue again and shows it sorted with case. A failed
     // download, or one that is not a catalogue, changes nothing and returns false.
     bool aFrissitExecute();

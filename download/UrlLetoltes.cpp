@@ -1,5 +1,7 @@
 #include "download/UrlLetoltes.h"
 
+#include "download/Proxy.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -164,6 +166,8 @@ DownloadResult downloadTo(const QString& address, QIODevice& device,
     if (!url.isValid())
         return {false, reason};
     QNetworkAccessManager manager;
+    // Schools reach the web through the proxy their environment names.
+    manager.setProxyFactory(new EnvironmentProxyFactory);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -1,6 +1,5 @@
 #include "output/Hatarolt.h"
 
-#include "app/Config.h"
 #include "platform/Cp1250.h"
 #include "ui/DialogFont.h"
 #include "ui/FocusColour.h"
@@ -86,11 +85,13 @@ QGroupBox* radioGroup(QWidget* parent, const char* name, const char* caption,
 
 } // namespace
 
-Tfrm_Hatarolt::Tfrm_Hatarolt(TMemTable& table, const QString& fileName, QWidget* parent,
+Tfrm_Hatarolt::Tfrm_Hatarolt(TMemTable& table, const QString& fileName,
+                             const WindowSettings& settings, QWidget* parent,
                              std::shared_ptr<TStarterOpener> opener)
     : QDialog(parent)
     , Exe(std::move(opener))
-    , table_(table) {
+    , table_(table)
+    , settings_(settings) {
     setObjectName(QLatin1String(FormName));
     setWindowTitle(utf8("Határolt szöveg export"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -224,18 +225,19 @@ void Tfrm_Hatarolt::showEvent(QShowEvent* event) {
 }
 
 void Tfrm_Hatarolt::applyFontSize() {
-    growWithFont(*this, Beall().BetuMeret, TBeall().BetuMeret, QSize(DesignWidth, DesignHeight));
+    growWithFont(*this, settings_.FontSize, WindowSettings().FontSize,
+                 QSize(DesignWidth, DesignHeight));
     Label1->adjustSize();
 }
 
 // Left and top only: the dialog's size is fixed.
 void Tfrm_Hatarolt::restorePosition() {
-    ::restorePosition(*this, config().BeallitasFile, FormName);
+    ::restorePosition(*this, settings_.SettingsFile, FormName);
 }
 
 void Tfrm_Hatarolt::savePosition() {
     try {
-        storePosition(*this, config().BeallitasFile, FormName);
+        storePosition(*this, settings_.SettingsFile, FormName);
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -389,8 +391,8 @@ void Tfrm_Hatarolt::DataToXLSX1AfterWriteRecord() {
     }
 }
 
-void HataroltExport(TMemTable& table, const QString& fileName, QWidget* owner,
-                    std::shared_ptr<TStarterOpener> opener) {
-    Tfrm_Hatarolt dialog(table, fileName, owner, std::move(opener));
+void HataroltExport(TMemTable& table, const QString& fileName, const WindowSettings& settings,
+                    QWidget* owner, std::shared_ptr<TStarterOpener> opener) {
+    Tfrm_Hatarolt dialog(table, fileName, settings, owner, std::move(opener));
     dialog.exec();
 }

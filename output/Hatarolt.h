@@ -6,6 +6,7 @@
 #include "output/DelimitedText.h"
 #include "ui/FileDialogs.h"
 #include "ui/Starter.h"
+#include "ui/WindowSettings.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -43,7 +44,9 @@ public:
 
     // The table must outlive the dialog. An empty file name proposes "File001.csv" in the
     // user's documents folder. "Export után megnyitás" opens the file through the opener.
-    Tfrm_Hatarolt(TMemTable& table, const QString& fileName, QWidget* parent = nullptr,
+    // The font size and the settings file of the position come from the settings given.
+    Tfrm_Hatarolt(TMemTable& table, const QString& fileName, const WindowSettings& settings,
+                  QWidget* parent = nullptr,
                   std::shared_ptr<TStarterOpener> opener = std::make_shared<TDesktopOpener>());
     ~Tfrm_Hatarolt() override;
 
@@ -107,6 +110,7 @@ private:
     void savePosition();
 
     TMemTable& table_;
+    WindowSettings settings_;
     TDelimitedTextExport* textExport_ = nullptr;
     bool exporting_ = false;
     QElapsedTimer messagesLetThrough_; // invalid until the workbook's first record
@@ -116,5 +120,6 @@ private:
 
 // Shows the export dialog modally on the table and returns when it is closed. An empty file
 // name proposes "File001.csv" in the user's documents folder.
-void HataroltExport(TMemTable& table, const QString& fileName, QWidget* owner = nullptr,
+void HataroltExport(TMemTable& table, const QString& fileName, const WindowSettings& settings,
+                    QWidget* owner = nullptr,
                     std::shared_ptr<TStarterOpener> opener = std::make_shared<TDesktopOpener>());

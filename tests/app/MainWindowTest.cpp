@@ -510,13 +510,14 @@ TEST_F(MainWindowTest, SqlExportPutsTheTemplateOnTheClipboard) {
     QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
     openWithKeys(writeTest(dir, QStringLiteral("sql.ask"), {{"a", "b"}, {"it's", "x"}}));
     window->drill().Tbl().SortOn("nyelv1");
+    const QString card = text("DBText1");
     key(Qt::Key_F6);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("INSERT INTO teszt_sor (nyelv1str,nyelv2str,teszt) VALUES\r\n"
                              "('a','b',XXX),\r\n"
                              "('it''s','x',XXX),\r\n"));
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(text("DBText1"), QStringLiteral("it's"));
+    EXPECT_EQ(text("DBText1"), card);
 }
 
 // "Excelbe..." opens the export dialog on the drill table with an empty file name; the export
@@ -676,9 +677,8 @@ TEST_F(MainWindowTest, NyomtatWithoutAPrinterSaysSo) {
     EXPECT_TRUE(fromCp1250(boxes.shown()[0].text).startsWith(u("Nincs beállított nyomtató.")));
 }
 
-// "Nyomtatási kép" shows the preview over the window; the list leaves the drill's table on
-// its last pair, and the card follows it.
-TEST_F(MainWindowTest, NyomtatasiKepShowsThePreviewAndEndsOnTheLastPair) {
+// "Nyomtatási kép" shows the preview over the window; the drill stays on its pair.
+TEST_F(MainWindowTest, NyomtatasiKepShowsThePreviewAndKeepsTheDrillsPair) {
     showActive();
     openWithKeys(writeTest(dir, QStringLiteral("harom.ask"),
                            {{"alma", "apple"}, {"eper", "strawberry"}, {"szilva", "plum"}}));
@@ -699,9 +699,104 @@ TEST_F(MainWindowTest, NyomtatasiKepShowsThePreviewAndEndsOnTheLastPair) {
     EXPECT_EQ(caption, u("Árlista nyomtatás"));
     EXPECT_EQ(owner, window.get());
     TMemTable& table = window->drill().Tbl();
-    EXPECT_EQ(table.RecNo(), 3);
+    EXPECT_EQ(table.RecNo(), 1);
     EXPECT_EQ(text("DBText1"), fromCp1250(table.FieldByName("nyelv1").AsString()));
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// What the window shows of the drill's place: the pair, its shown side, the direction of the
+// card and the Enter target.
+std::string drillPlace(Tfrm_Main& window) {
+    auto* question = window.findChild<QLabel*>(QStringLiteral("DBText1"));
+    auto* answer = window.findChild<QLabel*>(QStringLiteral("DBText2"));
+    auto* megnezem = window.findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
+    auto* johet = window.findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
+    Drill& drill = window.drill();
+    return QStringLiteral("%1/%2 shown:%3 asks:%4 recno:%5 enter:%6%7")
+        .arg(question->text(), answer->text())
+        .arg(answer->isVisible())
+        .arg(QString::fromStdString(drill.DBText1Field()))
+        .arg(drill.Tbl().RecNo())
+        .arg(megnezem->font().bold() ? QStringLiteral("megnezem") : QString())
+        .arg(johet->font().bold() ? QStringLiteral("johet") : QString())
+        .toStdString();
+}
+
+// Every output reads the drill table from its start; afterwards the drill is exactly where it
+// was, also when the output fails.
+TEST_F(MainWindowTest, OutputsLeaveTheDrillWhereItWas) {
+    showActive();
+    openWithKeys(writeTest(dir, QStringLiteral("harom.ask"),
+                           {{"alma", "apple"}, {"eper", "strawberry"}, {"szilva", "plum"}}));
+    child<QGroupBox>("RadioGroup1")->findChildren<QRadioButton*>().at(Drill::MasodikNyelv)->click();
+    window->runCommand([this] {
+        window->drill().aJohetaKovetkezoExecute();
+        window->drill().FormKeyPress('\r'); // the answer shown, Enter moves on next
+    });
+    const std::string before = drillPlace(*window);
+    ASSERT_NE(before.find("shown:1 asks:nyelv2 recno:2 enter:johet"), std::string::npos) << before;
+
+    std::unique_ptr<TestPrinters> printers;
+    QTimer closer; // closes the preview
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget()))
+            preview->close();
+    });
+    struct Row {
+        const char* command;
+        std::function<void()> prepare;
+        std::size_t boxes; // message boxes the output shows
+    };
+    const Row rows[] = {
+        {"aNyomtat",
+         [&] { printers = std::make_unique<TestPrinters>(dir.filePath(QStringLiteral("l.pdf"))); },
+         0},
+        {"aNyomtat", [&] { printers = std::make_unique<TestPrinters>(); }, 1}, // no printer
+        {"aNyomtatKep", [&] { closer.start(); }, 0},
+        {"aExcelbe",
+         [&] {
+             auto* timer = new QTimer;
+             QObject::connect(timer, &QTimer::timeout, [&, timer] {
+                 auto* d = qobject_cast<Tfrm_Hatarolt*>(QApplication::activeModalWidget());
+                 if (d == nullptr || !d->isVisible())
+                     return;
+                 timer->stop();
+                 timer->deleteLater();
+                 d->Edit1->setText(dir.filePath(QStringLiteral("szavak.csv")));
+                 d->Button1->click();
+                 d->Button2->click(); // "Bezár"
+             });
+             timer->start(10);
+         },
+         1}, // " file kész."
+        {"aHtml",
+         [&] {
+             inHtmlDialog([&](Tfrm_Rezi2Ruva& d) {
+                 d.Edit1->setText(dir.filePath(QStringLiteral("lap.htm")));
+                 d.CheckBox1->setChecked(false);
+                 d.Button1->click();
+             });
+         },
+         0},
+        {"aSQLExp", [] {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        showActive();
+        boxes.clear();
+        row.prepare();
+        window->action(row.command)->trigger();
+        closer.stop();
+        printers.reset();
+        EXPECT_EQ(boxes.shown().size(), row.boxes);
+        EXPECT_EQ(drillPlace(*window), before);
+    }
+    // Enter goes on from the pair the drill was on.
+    window->runCommand([this] { window->drill().FormKeyPress('\r'); });
+    const TMemTable& table = window->drill().Tbl();
+    EXPECT_EQ(text("DBText1"), fromCp1250(std::get<std::string>(
+                                   table.ValueAt(2, table.FieldByName("nyelv2").Index()))));
 }
 
 // Before any test the drill's table is closed: the printed list fails as the other outputs
@@ -923,6 +1018,11 @@ TEST_P(MainWindowReadableTest, CaptionsAndStatusTextsAreWhole) {
             EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')),
                       button->text().remove(QLatin1Char(' ')))
                 << lines.join(QLatin1Char('|')).toStdString();
+            // Up to Size 12 a smaller picture keeps every word on one line ("Megnézem...").
+            if (GetParam() <= 12) {
+                EXPECT_EQ(lines.join(QLatin1Char(' ')), button->text().simplified())
+                    << lines.join(QLatin1Char('|')).toStdString();
+            }
             EXPECT_LE(lines.size(), 2);
             for (const QString& line : lines)
                 EXPECT_LE(metrics.horizontalAdvance(line), button->captionRect().width())
@@ -931,6 +1031,15 @@ TEST_P(MainWindowReadableTest, CaptionsAndStatusTextsAreWhole) {
                       button->captionRect().height());
         }
     }
+    // The test's file name is whole, also a long one.
+    window->runCommand([this] {
+        window->drill().TesztMegnyitas(
+            writeTest(dir, u("Angol középhaladó szókincs 3.ask"), {{"a", "b"}}), false);
+    });
+    QLabel* fileName = child("StatusPanel0");
+    EXPECT_EQ(fileName->text(), u("Angol középhaladó szókincs 3.ask"));
+    EXPECT_GE(fileName->contentsRect().width(),
+              fileName->fontMetrics().horizontalAdvance(fileName->text()));
     for (const char* name : {"StatusPanel0", "StatusPanel1"}) {
         QLabel* panel = child(name);
         EXPECT_GE(panel->contentsRect().height(), panel->fontMetrics().height()) << name;

@@ -466,6 +466,9 @@ TEST_F(CliTest, ProgramSpeaksUtf8AndExitsWithTheStatus) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        // As under a plain terminal or a service: no session, no display.
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(VEMBA_CLI), arguments);
         process.waitForFinished();
@@ -476,6 +479,12 @@ TEST_F(CliTest, ProgramSpeaksUtf8AndExitsWithTheStatus) {
     const CliRun info = program({QStringLiteral("info"), accented});
     EXPECT_EQ(info.status, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains(QStringLiteral("nyelv1\tString\t255\tElső nyelv\n")));
+
+    // A normal run says nothing on stderr, the printed list's (which needs fonts) included.
+    const CliRun pdf = program({QStringLiteral("convert"), accented, path("lista.pdf")});
+    EXPECT_EQ(pdf.status, 0);
+    EXPECT_EQ(pdf.err, QString());
+    EXPECT_TRUE(QFile::exists(path("lista.pdf")));
 
     const QString missing = path("nincs-tükör.ask");
     const CliRun failed = program({QStringLiteral("convert"), missing, path("ki.ask")});

@@ -107,7 +107,7 @@ protected:
 
     // A window opened as TesztLetoltes opens it, shown and active.
     std::unique_ptr<Tfrm_Letolt> openWindow() {
-        auto frm = std::make_unique<Tfrm_Letolt>();
+        auto frm = std::make_unique<Tfrm_Letolt>(windowSettings(), letoltSettings());
         frm->Megnyitas();
         frm->show();
         frm->activateWindow();
@@ -146,9 +146,17 @@ void whenShown(std::function<void(Tfrm_Letolt&)> step) {
 
 // ---- opening ------------------------------------------------------------------------------
 
+// The first fetch fails (the server has no catalogue): the list stays empty and says how to
+// fill it.
 TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
     auto frm = openWindow();
+    const QString catalogue = QStringLiteral("/data/vemba.csv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests(catalogue) == 1; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(frm->DBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("0/-1"));
+    EXPECT_TRUE(frm->StatusPanel1->text().contains(QStringLiteral("(F5)")))
+        << frm->StatusPanel1->text().toStdString();
     files.choose(path("lecke.ask"));
     frm->aLetolt->trigger();
     ASSERT_EQ(files.shown().size(), 1u);
@@ -157,7 +165,27 @@ TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
     EXPECT_TRUE(frm->isVisible());
     EXPECT_FALSE(QFileInfo::exists(path("lecke.ask")));
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(QFileInfo::exists(local())) << "opening downloads nothing";
+    EXPECT_FALSE(QFileInfo::exists(local())) << "a failed fetch writes nothing";
+}
+
+// The first opening fetches the catalogue at once; once there is a local copy, opening
+// fetches nothing.
+TEST_F(LetoltTest, FirstOpeningFetchesTheCatalogue) {
+    const QString catalogue = QStringLiteral("/data/vemba.csv");
+    server.serve(catalogue, HttpTestServer::ok(catalogueBytes(entries)));
+    {
+        auto frm = openWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frm->logic().Tbl().RecordCount() == 4; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("4/1"));
+        EXPECT_EQ(frm->StatusPanel1->text(), QString());
+        EXPECT_EQ(readAll(local()), catalogueBytes(entries));
+    }
+    auto again = openWindow();
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests(catalogue), 1);
+    EXPECT_EQ(again->logic().Tbl().RecordCount(), 4);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(LetoltTest, DamagedLocalCatalogueIsReportedAndTheWindowOpensEmpty) {
@@ -167,7 +195,7 @@ TEST_F(LetoltTest, DamagedLocalCatalogueIsReportedAndTheWindowOpensEmpty) {
         rows = frm.DBGrid1->model()->rowCount();
         pressKey(frm, Qt::Key_Escape);
     });
-    EXPECT_TRUE(TesztLetoltes().isEmpty());
+    EXPECT_TRUE(TesztLetoltes(windowSettings(), letoltSettings()).isEmpty());
     EXPECT_EQ(rows, 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::ProgramError);
@@ -273,7 +301,7 @@ TEST_F(LetoltTest, FailedDownloadLeavesTheChosenFileAsItWas) {
 TEST_F(LetoltTest, EscClosesWithoutADownload) {
     writeLocal();
     whenShown([](Tfrm_Letolt& frm) { pressKey(frm, Qt::Key_Escape); });
-    EXPECT_TRUE(TesztLetoltes().isEmpty());
+    EXPECT_TRUE(TesztLetoltes(windowSettings(), letoltSettings()).isEmpty());
     EXPECT_TRUE(files.shown().empty());
     EXPECT_NE(readAll(settingsFile()).indexOf("[frm_Letolt]"), -1);
 }
@@ -311,10 +339,17 @@ TEST_F(LetoltTest, SlowDownloadShowsTheProgressWindowAndMegsemCancels) {
 }
 
 TEST(DownloadProgressWindow, BytesText) {
-    // Hungarian groups digits with a no-break space.
-    EXPECT_EQ(DownloadProgressWindow::BytesText(0, -1), QStringLiteral("0 bájt"));
-    EXPECT_EQ(DownloadProgressWindow::BytesText(12345, 67890),
-              QStringLiteral("12\u00a0345 / 67\u00a0890 bájt"));
+    // Hungarian groups the digits of a number over four digits with a no-break space, also
+    // on a system whose locale groups them otherwise.
+    const QLocale previous;
+    for (const QLocale& system : {QLocale(QLocale::Hungarian, QLocale::Hungary), QLocale::c()}) {
+        QLocale::setDefault(system);
+        EXPECT_EQ(DownloadProgressWindow::BytesText(0, -1), QStringLiteral("0 bájt"));
+        EXPECT_EQ(DownloadProgressWindow::BytesText(1234, -1), QStringLiteral("1234 bájt"));
+        EXPECT_EQ(DownloadProgressWindow::BytesText(12345, 67890),
+                  QStringLiteral("12\u00a0345 / 67\u00a0890 bájt"));
+    }
+    QLocale::setDefault(previous);
 }
 
 // ---- the refresh ----------------------------------------------------------------------------
@@ -382,6 +417,7 @@ TEST_F(LetoltTest, LetterInTheGridStartsASearch) {
 // ---- look -----------------------------------------------------------------------------------
 
 TEST_F(LetoltTest, WindowTextsCommandsAndColumns) {
+    writeLocal();
     auto frm = openWindow();
     EXPECT_EQ(frm->objectName(), QStringLiteral("frm_Letolt"));
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Teszt állományok letöltése"));
@@ -390,7 +426,7 @@ TEST_F(LetoltTest, WindowTextsCommandsAndColumns) {
     EXPECT_EQ(frm->Edit1->geometry().topLeft(), QPoint(12, 4));
     EXPECT_EQ(frm->Edit1->width(), 121);
     EXPECT_EQ(frm->StatusPanel0->width(), 100);
-    EXPECT_TRUE(frm->StatusPanel1->text().isEmpty());
+    EXPECT_TRUE(frm->StatusPanel1->text().isEmpty()) << "the list is not empty";
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(0), QStringLiteral("nyelv"));
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(1), QStringLiteral("Teszt neve"));
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(2), QStringLiteral("Letöltési link"));

@@ -93,7 +93,7 @@ public:
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs files;
     PairDialogScript script;
-    Tfrm_Teszt frm;
+    Tfrm_Teszt frm{windowSettings()};
 };
 
 // ---- the modified flag and the file name -------------------------------------------------
@@ -283,7 +283,7 @@ TEST_F(EditorTest, YesBeforeOpeningSavesFirst) {
 
 TEST_F(EditorTest, BezarAndEscEndTheModalShowing) {
     for (const bool byKey : {false, true}) {
-        Tfrm_Teszt editor;
+        Tfrm_Teszt editor(windowSettings());
         QTimer::singleShot(0, &editor, [&] {
             if (byKey)
                 QTest::keyClick(editor.DBGrid1, Qt::Key_Escape);
@@ -727,7 +727,7 @@ TEST_F(EditorTest, WindowTextsAndTitlePanel) {
 TEST_F(EditorTest, PlacementAndFontComeFromTheSettings) {
     AblakMentes(env.settingsFile(), "frm_Teszt", {30, 40, 900, 700});
     Beall().BetuMeret = 12;
-    Tfrm_Teszt editor;
+    Tfrm_Teszt editor(windowSettings());
     editor.show();
     Beall().BetuMeret = 9;
     EXPECT_EQ(editor.pos(), QPoint(30, 40));
@@ -795,12 +795,13 @@ TEST_F(EditorTest, ActionsToolBarAndContextMenu) {
 }
 
 // The buttons are 53 x 36 pixels at the least, all of one size, and wide enough for every
-// caption in the window's font, also a larger one.
+// caption in the window's font, also a larger one; the window is wide enough for all of them,
+// so none ("Bezár" last) hides behind the tool bar's extension arrow.
 TEST_F(EditorTest, ToolButtonsShowWholeCaptions) {
-    for (const int points : {9, 14}) {
+    for (const int points : {9, 12, 14, 16}) {
         SCOPED_TRACE(points);
         Beall().BetuMeret = points;
-        Tfrm_Teszt editor;
+        Tfrm_Teszt editor(windowSettings());
         editor.show();
         Beall().BetuMeret = 9;
         const auto* first =
@@ -817,7 +818,13 @@ TEST_F(EditorTest, ToolButtonsShowWholeCaptions) {
             EXPECT_EQ(button->size(), first->size()) << action->objectName().toStdString();
             EXPECT_GE(button->width(), button->sizeHint().width())
                 << action->objectName().toStdString();
+            EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
+            EXPECT_LE(button->geometry().right(), editor.ToolBar1->contentsRect().right())
+                << action->objectName().toStdString();
         }
+        for (const QToolButton* extension :
+             editor.ToolBar1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(extension->isVisible());
     }
 }
 

@@ -72,7 +72,8 @@ protected:
 
     Tfrm_Hatarolt& dialog() {
         if (!dialog_) {
-            dialog_ = std::make_unique<Tfrm_Hatarolt>(table, path("out.csv"), nullptr, opener);
+            dialog_ = std::make_unique<Tfrm_Hatarolt>(table, path("out.csv"), windowSettings(),
+                                                      nullptr, opener);
             dialog_->show();
         }
         return *dialog_;
@@ -214,12 +215,13 @@ TEST_F(HataroltTest, EmptyFileNameProposesFile001InTheDocumentsFolderOrAtHome) {
     qputenv("HOME", QFile::encodeName(home));
     QString atHome;
     {
-        Tfrm_Hatarolt d(table, QString(), nullptr, opener);
+        Tfrm_Hatarolt d(table, QString(), windowSettings(), nullptr, opener);
         atHome = d.Edit1->text();
         EXPECT_EQ(d.SaveDialog1.fileName, d.Edit1->text());
     }
     ASSERT_TRUE(QDir(home).mkdir(u("Documents")));
-    const QString inDocuments = Tfrm_Hatarolt(table, QString(), nullptr, opener).Edit1->text();
+    const QString inDocuments =
+        Tfrm_Hatarolt(table, QString(), windowSettings(), nullptr, opener).Edit1->text();
     qputenv("HOME", oldHome);
     EXPECT_EQ(atHome, home + u("/File001.csv"));
     EXPECT_EQ(inDocuments, home + u("/Documents/File001.csv"));
@@ -655,7 +657,7 @@ TEST_F(HataroltTest, HataroltExportShowsTheDialogModally) {
         EXPECT_EQ(d->Edit1->text(), path("kezdo.csv"));
         d->Button2->click();
     });
-    HataroltExport(table, path("kezdo.csv"), nullptr, opener);
+    HataroltExport(table, path("kezdo.csv"), windowSettings(), nullptr, opener);
     EXPECT_TRUE(seen);
 }
 

@@ -77,8 +77,9 @@ protected:
     }
 
     std::unique_ptr<Tfrm_Rezi2Ruva> makeDialog(const QString& fixed = {}) {
-        auto dialog = std::make_unique<Tfrm_Rezi2Ruva>(
-            table, MezoListaBetoltes(NyelvOszlopok(false)), cp("Német ábc"), "", fixed, starter);
+        auto dialog =
+            std::make_unique<Tfrm_Rezi2Ruva>(table, MezoListaBetoltes(NyelvOszlopok(false)),
+                                             cp("Német ábc"), "", fixed, starter, windowSettings());
         return dialog;
     }
 
@@ -401,7 +402,7 @@ TEST_F(Rezi2RuvaTest, ButtonsWaitWhileThePageIsMailed) {
 
 TEST_F(Rezi2RuvaTest, FixedFileNameWritesAtOnceAndOpensThePage) {
     const QString page = path("fix.htm");
-    HtmlKiiras(table, NyelvOszlopok(false), cp("Német ábc"), "", page, starter);
+    HtmlKiiras(table, NyelvOszlopok(false), cp("Német ábc"), "", page, starter, windowSettings());
     EXPECT_EQ(readAll(page), expectedPage());
     EXPECT_EQ(opener->urls, std::vector<QUrl>{QUrl::fromLocalFile(page)});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -410,7 +411,8 @@ TEST_F(Rezi2RuvaTest, FixedFileNameWritesAtOnceAndOpensThePage) {
     EXPECT_FALSE(readAll(settingsFile()).contains("frm_Rezi2Ruva"));
 
     // With a fixed name a failure goes to the caller.
-    EXPECT_THROW(HtmlKiiras(table, {"nincs;;50;"}, "t", "", page, starter), VembaError);
+    EXPECT_THROW(HtmlKiiras(table, {"nincs;;50;"}, "t", "", page, starter, windowSettings()),
+                 VembaError);
     EXPECT_EQ(readAll(page), expectedPage());
 }
 
@@ -421,16 +423,16 @@ TEST_F(Rezi2RuvaTest, BadSpecificationFailsBeforeAnyWindow) {
         d.Button2->click();
     });
     try {
-        HtmlKiiras(table, {"nyelv1;;fel;"}, "t", "", {}, starter);
+        HtmlKiiras(table, {"nyelv1;;fel;"}, "t", "", {}, starter, windowSettings());
         FAIL() << "no error";
     } catch (const VembaError& error) {
         EXPECT_STREQ(error.what(), "'fel' is not a valid integer value");
     }
     QTest::qWait(50);
     EXPECT_FALSE(shown);
-    EXPECT_THROW(
-        HtmlKiiras(table, std::vector<std::string>(51, "nyelv1;;1;"), "t", "", {}, starter),
-        VembaError);
+    EXPECT_THROW(HtmlKiiras(table, std::vector<std::string>(51, "nyelv1;;1;"), "t", "", {}, starter,
+                            windowSettings()),
+                 VembaError);
 }
 
 TEST_F(Rezi2RuvaTest, WithoutFileNameTheDialogAsksModally) {
@@ -440,7 +442,7 @@ TEST_F(Rezi2RuvaTest, WithoutFileNameTheDialogAsksModally) {
         d.Edit1->setText(path("kert.htm"));
         d.Button1->click();
     });
-    HtmlKiiras(table, NyelvOszlopok(false), cp("Német ábc"), "", {}, starter);
+    HtmlKiiras(table, NyelvOszlopok(false), cp("Német ábc"), "", {}, starter, windowSettings());
     EXPECT_EQ(QFileInfo(proposed).fileName(), u("n_met-_bc.htm"));
     EXPECT_EQ(readAll(path("kert.htm")), expectedPage());
     EXPECT_EQ(opener->urls, std::vector<QUrl>{QUrl::fromLocalFile(path("kert.htm"))});
