@@ -736,13 +736,13 @@ TEST_F(DrillTest, CardModeGradesAreHandedToTheSink) {
     scriptFruitOrder();
     const QString path = fruits();
     drill.TesztMegnyitas(path, false);
-    ASSERT_EQ(card(), "dinnye/melon");
+    ASSERT_EQ(card(), "barack/peach");
     // Moving on without looking grades nothing.
     clock += 700;
     drill.aJohetaKovetkezoExecute();
     EXPECT_TRUE(sink.answers.empty());
     // Looked at, then moved on: Again, timed from the card's showing.
-    ASSERT_EQ(card(), "alma/apple");
+    ASSERT_EQ(card(), "citrom/lemon");
     clock += 2500;
     drill.aMegnezemExecute();
     clock += 500;
@@ -750,21 +750,21 @@ TEST_F(DrillTest, CardModeGradesAreHandedToTheSink) {
     // Known: Good, asked in the second language.
     drill.SetKikerdezesIndex(Drill::MasodikNyelv);
     drill.aJohetaKovetkezoExecute();
-    ASSERT_EQ(card(), "lemon/citrom");
+    ASSERT_EQ(card(), "apple/alma");
     clock += 1200;
     drill.aEztMarTudomExecute();
     ASSERT_EQ(sink.answers.size(), 2u);
     const review::Answer& again = sink.answers[0];
-    EXPECT_EQ(again.question, QStringLiteral("alma"));
-    EXPECT_EQ(again.answer, QStringLiteral("apple"));
+    EXPECT_EQ(again.question, QStringLiteral("citrom"));
+    EXPECT_EQ(again.answer, QStringLiteral("lemon"));
     EXPECT_EQ(again.direction, review::Direction::AskFirst);
     EXPECT_EQ(again.rating, review::Rating::Again);
     EXPECT_EQ(again.answeredAtMs - again.shownAtMs, 3000);
     EXPECT_EQ(again.mode, QStringLiteral("card"));
     EXPECT_EQ(again.testFile, QFileInfo(path).absoluteFilePath());
     const review::Answer& good = sink.answers[1];
-    EXPECT_EQ(good.question, QStringLiteral("lemon"));
-    EXPECT_EQ(good.answer, QStringLiteral("citrom"));
+    EXPECT_EQ(good.question, QStringLiteral("apple"));
+    EXPECT_EQ(good.answer, QStringLiteral("alma"));
     EXPECT_EQ(good.direction, review::Direction::AskSecond);
     EXPECT_EQ(good.rating, review::Rating::Good);
     EXPECT_EQ(good.answeredAtMs - good.shownAtMs, 1200);
@@ -797,6 +797,8 @@ TEST_F(DrillTest, ReviewDrillAsksEachCardInItsOwnDirection) {
                   apple ? review::Direction::AskSecond : review::Direction::AskFirst);
         EXPECT_EQ(answer.testFile, apple ? QStringLiteral("/t/a.ask") : QStringLiteral("/t/b.ask"));
     }
+}
+
 namespace {
 
 struct Place {
