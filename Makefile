@@ -14,7 +14,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
             qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
             libgtest-dev libgmock-dev googletest libicu-dev libsqlite3-dev \
             tango-icon-theme fonts-liberation2 xvfb xauth openbox xdotool x11-utils \
-            xdg-utils poppler-utils appstream desktop-file-utils dpkg-dev file python3
+            xdg-utils poppler-utils appstream desktop-file-utils dpkg-dev file python3 \
+            qt6-charts-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 # ccache, where a developer has it, makes rebuilds in several checkouts cheap.

@@ -6,10 +6,12 @@
 #include "app/WheelToArrows.h"
 #include "download/Letolt.h"
 #include "editor/Teszt.h"
+#include "output/FeladatlapNyomtatas.h"
 #include "output/Hatarolt.h"
 #include "output/ListaNyomtatas.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
+#include "progress/HaladasWindow.h"
 #include "review/ReviewSettings.h"
 #include "ui/ImageList.h"
 #include "ui/Links.h"
@@ -142,9 +144,9 @@ struct MenuDescription {
 
 const MenuDescription MainMenu[] = {
     {"&File",
-     {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep", "-",
-      "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
-    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aMaiIsmetles"}},
+     {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep",
+      "aFeladatlap", "-", "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
+    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aMaiIsmetles", "aHaladas"}},
     {"&Súgó", {"aHonlap", "aUjdonsag", "-", "aLevel", "-", "aNevjegy"}},
 };
 
@@ -155,6 +157,7 @@ const char* const ToolBarItems[] = {"aMegnyit",
                                     "aLetolt",
                                     "-",
                                     "aMaiIsmetles",
+                                    "aHaladas",
                                     "-",
                                     "aTesztSzerkeszto",
                                     "-",
@@ -208,6 +211,12 @@ std::span<const Tfrm_Main::ActionDescription> Tfrm_Main::actionTable() {
         {"aSQLExp", "File", "SQL export", nullptr, "F6", ImageList::SQLExport, &W::aSQLExpExecute},
         {"aMaiIsmetles", "Teszt", "Mai ismétlés", "A ma esedékes szavak kikérdezése", "Ctrl+M",
          ImageList::Frissit, &W::aMaiIsmetlesExecute},
+        {"aHaladas", "Teszt", "Haladás",
+         "Előrejelzés, megtartás, tesztek és nehéz szavak az ismétlési naplóból", "Ctrl+G",
+         ImageList::Haladas, &W::aHaladasExecute},
+        {"aFeladatlap", "File", "Feladatlap nyomtatása...",
+         "A teszt szavai kérdésként, üres sorral a válasznak", "", ImageList::Nyomtat,
+         &W::aFeladatlapExecute},
     };
     return table;
 }
@@ -626,6 +635,9 @@ void Tfrm_Main::applyFirstShow() {
 // The settings are written whichever way the window is closed. A failed write is shown, but
 // does not keep the window open: the program could not be ended otherwise.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
+    // "Haladás" open at the end is stored where it is, as closing it would.
+    if (haladas_ != nullptr && haladas_->isVisible())
+        haladas_->close();
     try {
         BeallitasMentes(Beall(), config().BeallitasFile);
     } catch (const std::exception& error) {
@@ -698,6 +710,46 @@ void Tfrm_Main::aMaiIsmetlesExecute() {
         cards.push_back({card.question, card.answer, card.direction, card.testPath});
     reviewLog_->restart();
     drill_.IsmetlesMegnyitas(cards, utf8("Mai ismétlés"));
+}
+
+// "Haladás": one window, shown again where it was when opened again.
+void Tfrm_Main::aHaladasExecute() {
+    if (haladas_ == nullptr) {
+        HaladasWindow::Context context;
+        context.database = [this] { return reviewLog_ ? reviewLog_->database() : nullptr; };
+        context.nowMs = [this] { return nowMs_(); };
+        context.settingsFile = config().BeallitasFile;
+        context.workArea = config().MunkaTerulet;
+        context.pointSize = Beall().BetuMeret > 0 ? Beall().BetuMeret : DefaultFontSize;
+        haladas_ = new HaladasWindow(std::move(context), this);
+        connect(&drill_, &Drill::countersChanged, haladas_, &HaladasWindow::scheduleRefresh);
+        connect(haladas_, &HaladasWindow::drillRequested, this, &Tfrm_Main::drillHardWords);
+    }
+    haladas_->show();
+    haladas_->raise();
+    haladas_->activateWindow();
+}
+
+// The hard words of "Haladás" drilled as "Mai ismétlés" drills the due ones: each card in
+// its own direction.
+void Tfrm_Main::drillHardWords(const std::vector<progress::HardCard>& hard) {
+    if (hard.empty())
+        return;
+    std::vector<DrillCard> cards;
+    cards.reserve(hard.size());
+    for (const progress::HardCard& card : hard)
+        cards.push_back({card.question, card.answer, card.direction, card.testPath});
+    reviewLog_->restart();
+    drill_.IsmetlesMegnyitas(cards, utf8("Nehéz szavak"));
+    activateWindow();
+    raise();
+}
+
+// The exam sheet of the drill's pairs in its shuffled order, asked as the drill asks
+// ("Vegyesen" as the first language).
+void Tfrm_Main::aFeladatlapExecute() {
+    FeladatlapNyomtatas(drill_.Tbl(), drill_.StatusPanelText(0),
+                        drill_.KikerdezesIndex() == Drill::MasodikNyelv, this);
 }
 
 void Tfrm_Main::aBezarExecute() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Drill.h"
+#include "progress/Progress.h"
 #include "review/ReviewLog.h"
 #include "ui/FileDialogs.h"
 #include "ui/Starter.h"
@@ -19,6 +20,7 @@ class QGroupBox;
 class QSpinBox;
 class QLabel;
 class QToolButton;
+class HaladasWindow;
 
 // The main window, the only window that lives for the whole run: the drill card and its
 // counters, and every command of the program as an action feeding the menu, the tool bar, the
@@ -94,6 +96,9 @@ private:
     void aNyomtatExecute();
     void aNyomtatKepExecute();
     void aMaiIsmetlesExecute();
+    void aHaladasExecute();
+    void aFeladatlapExecute();
+    void drillHardWords(const std::vector<progress::HardCard>& cards);
 
     void LinkInditas(std::string_view address);
     void ListaNyomtatasDrill(bool print);
@@ -145,6 +150,8 @@ private:
     QStringList pendingNotices_;
     std::function<qint64()> nowMs_;
     QLabel* LabelEsedekes = nullptr;
+    // "Haladás", made when first opened.
+    HaladasWindow* haladas_ = nullptr;
     QCheckBox* NaploCheck = nullptr;
     QSpinBox* RetentionSpin = nullptr;
     QSpinBox* IntervalSpin = nullptr;
