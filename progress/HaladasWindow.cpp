@@ -66,7 +66,7 @@ QChartView* viewOf(QChart* chart, QWidget* parent) {
     auto* view = new QChartView(chart, parent);
     view->setObjectName(chart->objectName() + QStringLiteral("View"));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(220);
+    view->setMinimumHeight(250);
     return view;
 }
 
@@ -90,12 +90,12 @@ QValueAxis* countAxis(int highest, const QString& title) {
     int step = 1;
     for (int candidate : {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000, 10000,
                           20000, 50000, 100000})
-        if ((highest + candidate - 1) / candidate <= 5) {
+        if ((highest + candidate - 1) / candidate <= 4) {
             step = candidate;
             break;
         }
-    if (highest > 5 * step)
-        step = (highest + 4) / 5;
+    if (highest > 4 * step)
+        step = (highest + 3) / 4;
     const int top = std::max(step, (highest + step - 1) / step * step);
     axis->setRange(0, top);
     axis->setTickCount(top / step + 1);
@@ -154,7 +154,7 @@ HaladasWindow::HaladasWindow(Context context, QWidget* parent)
     setObjectName(QString::fromLatin1(SectionName));
     setWindowTitle(utf8("Haladás"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(1000, 760);
+    resize(1180, 920);
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
@@ -233,13 +233,19 @@ QWidget* HaladasWindow::createTests() {
     QGroupBox* box = section("Tesztek", "Tesztek", this);
     auto* layout = new QVBoxLayout(box);
     tests_ = newTable("TesztTabla",
-                      {utf8("Teszt"), utf8("Párok"), utf8("Új"), utf8("Tanulás"),
-                       utf8("Fiatal (< 21 nap)"), utf8("Érett (≥ 21 nap)"), utf8("Ma esedékes")},
+                      {utf8("Teszt"), utf8("Párok"), utf8("Új"), utf8("Tanulás"), utf8("Fiatal"),
+                       utf8("Érett"), utf8("Ma esedékes")},
                       box);
+    tests_->horizontalHeaderItem(4)->setToolTip(utf8("Időköz 21 napnál rövidebb"));
+    tests_->horizontalHeaderItem(5)->setToolTip(utf8("Időköz legalább 21 nap"));
     tests_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < tests_->columnCount(); ++column)
         tests_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     layout->addWidget(tests_);
+    auto* legend =
+        new QLabel(utf8("Fiatal: 21 napnál rövidebb időköz, érett: legalább 21 nap."), box);
+    legend->setWordWrap(true);
+    layout->addWidget(legend);
     return box;
 }
 
