@@ -8,6 +8,7 @@
 #include "platform/SeedClock.h"
 #include "support/TestFiles.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -694,3 +695,86 @@ TEST_F(DrillTest, OpeningWhileTheAnswerIsShownShowsBothSides) {
 }
 
 } // namespace
+
+// Grading: what the drill hands to the review log.
+
+namespace {
+
+class RecordingSink : public review::AnswerSink {
+public:
+    void record(const review::Answer& answer) override { answers.push_back(answer); }
+    std::vector<review::Answer> answers;
+};
+
+} // namespace
+
+TEST_F(DrillTest, CardModeGradesAreHandedToTheSink) {
+    RecordingSink sink;
+    qint64 clock = 1000000;
+    drill.setAnswerSink(&sink);
+    drill.setClock([&] { return clock; });
+    scriptFruitOrder();
+    const QString path = fruits();
+    drill.TesztMegnyitas(path, false);
+    ASSERT_EQ(card(), "dinnye/melon");
+    // Moving on without looking grades nothing.
+    clock += 700;
+    drill.aJohetaKovetkezoExecute();
+    EXPECT_TRUE(sink.answers.empty());
+    // Looked at, then moved on: Again, timed from the card's showing.
+    ASSERT_EQ(card(), "alma/apple");
+    clock += 2500;
+    drill.aMegnezemExecute();
+    clock += 500;
+    drill.aJohetaKovetkezoExecute();
+    // Known: Good, asked in the second language.
+    drill.SetKikerdezesIndex(Drill::MasodikNyelv);
+    drill.aJohetaKovetkezoExecute();
+    ASSERT_EQ(card(), "lemon/citrom");
+    clock += 1200;
+    drill.aEztMarTudomExecute();
+    ASSERT_EQ(sink.answers.size(), 2u);
+    const review::Answer& again = sink.answers[0];
+    EXPECT_EQ(again.question, QStringLiteral("alma"));
+    EXPECT_EQ(again.answer, QStringLiteral("apple"));
+    EXPECT_EQ(again.direction, review::Direction::AskFirst);
+    EXPECT_EQ(again.rating, review::Rating::Again);
+    EXPECT_EQ(again.answeredAtMs - again.shownAtMs, 3000);
+    EXPECT_EQ(again.mode, QStringLiteral("card"));
+    EXPECT_EQ(again.testFile, QFileInfo(path).absoluteFilePath());
+    const review::Answer& good = sink.answers[1];
+    EXPECT_EQ(good.question, QStringLiteral("lemon"));
+    EXPECT_EQ(good.answer, QStringLiteral("citrom"));
+    EXPECT_EQ(good.direction, review::Direction::AskSecond);
+    EXPECT_EQ(good.rating, review::Rating::Good);
+    EXPECT_EQ(good.answeredAtMs - good.shownAtMs, 1200);
+}
+
+TEST_F(DrillTest, ReviewDrillAsksEachCardInItsOwnDirection) {
+    RecordingSink sink;
+    drill.setAnswerSink(&sink);
+    drill.SetKikerdezesIndex(Drill::ElsoNyelv);
+    const std::vector<DrillCard> cards = {
+        {QStringLiteral("apple"), QStringLiteral("alma"), review::Direction::AskSecond,
+         QStringLiteral("/t/a.ask")},
+        {QStringLiteral("körte"), QStringLiteral("pear"), review::Direction::AskFirst,
+         QStringLiteral("/t/b.ask")},
+    };
+    drill.IsmetlesMegnyitas(cards, QStringLiteral("Mai ismétlés"));
+    EXPECT_EQ(counters(), (Counters{"2", "0", "2"}));
+    EXPECT_EQ(drill.StatusPanelText(0), QStringLiteral("Mai ismétlés"));
+    for (int i = 0; i < 3; ++i) {
+        drill.aMegnezemExecute();
+        drill.aJohetaKovetkezoExecute();
+    }
+    drill.aEztMarTudomExecute();
+    drill.aEztMarTudomExecute();
+    EXPECT_EQ(finishedCount, 1);
+    ASSERT_EQ(sink.answers.size(), 5u);
+    for (const review::Answer& answer : sink.answers) {
+        const bool apple = answer.question == QStringLiteral("apple");
+        EXPECT_EQ(answer.direction,
+                  apple ? review::Direction::AskSecond : review::Direction::AskFirst);
+        EXPECT_EQ(answer.testFile, apple ? QStringLiteral("/t/a.ask") : QStringLiteral("/t/b.ask"));
+    }
+}

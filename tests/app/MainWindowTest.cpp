@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -247,6 +249,8 @@ TEST_F(MainWindowTest, EveryCommandAsDescribed) {
         {"aExcelbe", "File", "Excelbe...", nullptr, "Ctrl+E", ImageList::Excelbe, true},
         {"aHtml", "File", "Html export", nullptr, "Ctrl+H", ImageList::Html, true},
         {"aSQLExp", "File", "SQL export", nullptr, "F6", ImageList::SQLExport, true},
+        {"aMaiIsmetles", "Teszt", "Mai ismétlés", "A ma esedékes szavak kikérdezése", "Ctrl+M",
+         ImageList::Frissit, true},
     };
     for (const Row& row : rows) {
         const QAction* command = window->action(row.name);
@@ -282,12 +286,13 @@ TEST_F(MainWindowTest, MenuAndToolBarHoldTheCommandsInOrder) {
               u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Nyomtat|"
                 "Nyomtatási kép|-|Excelbe...|Html export|-|Teszt szerkesztő|-|Bezár"));
     EXPECT_EQ(menus[1].join(QLatin1Char('|')),
-              u("Ezt már tudom|Megnézem...|OK, jöhet a következő"));
+              u("Ezt már tudom|Megnézem...|OK, jöhet a következő|-|Mai ismétlés"));
     EXPECT_EQ(menus[2].join(QLatin1Char('|')),
               u("Kelvarom honlapja|Újdonságok, verziókövetés|-|Levélküldés Kelvaromnak|-|"
                 "Névjegy"));
     EXPECT_EQ(itemsOf(child<QToolBar>("ToolBar1")->actions()).join(QLatin1Char('|')),
-              u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Teszt szerkesztő|"
+              u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Mai ismétlés|-|"
+                "Teszt szerkesztő|"
                 "-|Nyomtat|Nyomtatási kép|-|Excelbe...|Html export|-|Kelvarom honlapja|"
                 "Újdonságok, verziókövetés|-|Névjegy|-|Bezár"));
     const auto* toolBar = child<QToolBar>("ToolBar1");
@@ -1136,3 +1141,66 @@ TEST(ImageListTest, EveryNumberHasBothSizes) {
 }
 
 } // namespace
+
+// The review log: answers are logged, and the next day "Mai ismétlés" drills what is due.
+
+TEST_F(MainWindowTest, AnswersAreLoggedAndTheDueCardsDrilledLater) {
+    showActive();
+    qint64 clock = QDateTime(QDate(2026, 3, 2), QTime(12, 0)).toMSecsSinceEpoch();
+    window->setClock([&] { return clock; });
+    EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 0"));
+    openWithKeys(writeTest(dir, QStringLiteral("t.ask"), {{"alma", "apple"}, {"körte", "pear"}}));
+    key(Qt::Key_F3);
+    key(Qt::Key_F4);                     // Again
+    key(Qt::Key_F2);                     // Good
+    key(Qt::Key_F2);                     // Good
+    ASSERT_EQ(boxes.shown().size(), 1u); // "Készen vagyunk...."
+    ASSERT_NE(window->reviewLog().database(), nullptr);
+    std::size_t reviews = 0;
+    window->reviewLog().database()->forEachReview([&](const review::Review&) { ++reviews; });
+    EXPECT_EQ(reviews, 3u);
+    EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 0"));
+    // A year on every card is due, each asked as it was.
+    clock += 365LL * 24 * 60 * 60 * 1000;
+    window->refreshDue();
+    EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 2"));
+    key(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(text("Label4"), QStringLiteral("2"));
+    EXPECT_EQ(text("StatusPanel0"), u("Mai ismétlés"));
+    key(Qt::Key_F2);
+    key(Qt::Key_F2);
+    EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 0"));
+    key(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(fromCp1250(boxes.shown().back().text), u("Ma nincs több esedékes szó."));
+}
+
+TEST_F(MainWindowTest, ADamagedLogIsPutAsideAndSaidOnce) {
+    window.reset();
+    writeAll(dir.filePath(QStringLiteral("Vemba.db")), QByteArray("not a database").repeated(100));
+    window = std::make_unique<Tfrm_Main>(opener);
+    window->setSplash({});
+    EXPECT_TRUE(boxes.shown().empty());
+    showActive();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(fromCp1250(boxes.shown()[0].text).contains(QStringLiteral("Vemba.db.hibas-")));
+    EXPECT_NE(window->reviewLog().database(), nullptr);
+}
+
+TEST_F(MainWindowTest, ReviewSettingsAreReadAndWritten) {
+    window.reset();
+    QFile::remove(dir.filePath(QStringLiteral("Vemba.db")));
+    writeAll(iniPath(), "[Ismetles]\r\nRetention=0.85\r\nMaximumInterval=365\r\nNaplo=0\r\n");
+    window = std::make_unique<Tfrm_Main>(opener);
+    window->setSplash({});
+    EXPECT_FALSE(child<QCheckBox>("NaploCheck")->isChecked());
+    EXPECT_EQ(child<QSpinBox>("RetentionSpin")->value(), 85);
+    EXPECT_EQ(child<QSpinBox>("IntervalSpin")->value(), 365);
+    EXPECT_EQ(window->reviewLog().database(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Vemba.db"))));
+    child<QCheckBox>("NaploCheck")->setChecked(true);
+    child<QSpinBox>("RetentionSpin")->setValue(92);
+    EXPECT_NE(window->reviewLog().database(), nullptr);
+    EXPECT_EQ(readProfileString(iniPath(), "Ismetles", "Naplo", ""), "1");
+    EXPECT_EQ(readProfileString(iniPath(), "Ismetles", "Retention", ""), "0.92");
+    EXPECT_DOUBLE_EQ(window->reviewLog().database()->parameters().requestRetention, 0.92);
+}
