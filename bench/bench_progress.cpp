@@ -20,8 +20,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -82,10 +84,15 @@ void makeLog(const QString& path, int cards, int reviews, int days) {
     }
     sqlite::Statement review(database, "INSERT INTO reviews(card_id, time, rating, state, "
                                        "duration, mode) VALUES(?, ?, ?, ?, 4000, 'card')");
-    for (int i = 0; i < reviews; ++i) {
+    // The log is appended as the learner answers: in time order.
+    std::vector<qint64> times(reviews);
+    for (qint64& time : times) {
         // Later days hold more reviews, as a learner gets going.
         const double share = std::sqrt(static_cast<double>(random()) / random.max());
-        const qint64 time = now - static_cast<qint64>((1 - share) * days * Day);
+        time = now - static_cast<qint64>((1 - share) * days * Day);
+    }
+    std::sort(times.begin(), times.end());
+    for (qint64 time : times) {
         const int roll = static_cast<int>(random() % 100);
         const int rating = roll < 11 ? 1 : roll < 20 ? 2 : roll < 92 ? 3 : 4;
         review.reset();
@@ -95,12 +102,31 @@ void makeLog(const QString& path, int cards, int reviews, int days) {
     write.commit();
 }
 
-double median3(const std::function<void()>& action) {
-    std::vector<double> times;
+// The user and system time of the programs this one ran and waited for.
+double childCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The median wall time of five runs after a warm-up, and the median CPU time of this process
+// and of the programs it ran (what the wall time is on an idle machine).
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing median3(const std::function<void()>& action) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
     action(); // warm-up
-    for (int run = 0; run < 5; ++run)
-        times.push_back(millisecondsOf(action));
-    return median(times);
+    for (int run = 0; run < 5; ++run) {
+        const double cpuBefore = cpuSeconds() + childCpuSeconds();
+        wall.push_back(millisecondsOf(action));
+        cpu.push_back((cpuSeconds() + childCpuSeconds() - cpuBefore) * 1000);
+    }
+    return {median(wall), median(cpu)};
 }
 
 } // namespace
@@ -124,19 +150,22 @@ int main(int argc, char** argv) {
     std::printf("log of 100,000 cards and 1,000,000 reviews written in %.1f s\n",
                 made.elapsed() / 1000.0);
     review::ReviewDb db(path);
-    const double figures =
+    const Timing figures =
         median3([&] { progress::computeFigures(db, QDateTime::currentMSecsSinceEpoch()); });
-    std::printf("figures computed:                 %8.1f ms (median of 5)\n", figures);
+    std::printf("figures computed:                 %8.1f ms, CPU %6.1f ms (median of 5)\n",
+                figures.wall, figures.cpu);
 
-    const double stats = median3([&] {
+    const Timing stats = median3([&] {
         QProcess process;
         process.start(QStringLiteral(VEMBA_CLI),
                       {QStringLiteral("stats"), QStringLiteral("--db"), path});
         process.waitForFinished(-1);
     });
-    std::printf("vemba-cli stats:                  %8.1f ms (median of 5, limit 300)\n", stats);
+    std::printf(
+        "vemba-cli stats:                  %8.1f ms, CPU %6.1f ms (median of 5, limit 300)\n",
+        stats.wall, stats.cpu);
 
-    const double window = median3([&] {
+    const Timing window = median3([&] {
         HaladasWindow::Context context;
         context.database = [&] { return &db; };
         context.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -146,16 +175,20 @@ int main(int argc, char** argv) {
         haladas.grab(); // paints every chart once
         haladas.hide();
     });
-    std::printf("Haladás opened, charts drawn:     %8.1f ms (median of 5, limit 300)\n", window);
+    std::printf(
+        "Haladás opened, charts drawn:     %8.1f ms, CPU %6.1f ms (median of 5, limit 300)\n",
+        window.wall, window.cpu);
 
     const QString test = writeDrillTest(dir.filePath(QStringLiteral("tizezer.ask")), 10'000);
-    const double exam = median3([&] {
+    const Timing exam = median3([&] {
         QProcess process;
         process.start(QStringLiteral(VEMBA_CLI),
                       {QStringLiteral("convert"), QStringLiteral("--exam"), QStringLiteral("--key"),
                        test, dir.filePath(QStringLiteral("lap.pdf"))});
         process.waitForFinished(-1);
     });
-    std::printf("exam sheet of 10,000 pairs + key: %8.1f ms (median of 5, limit 2000)\n", exam);
+    std::printf(
+        "exam sheet of 10,000 pairs + key: %8.1f ms, CPU %6.1f ms (median of 5, limit 2000)\n",
+        exam.wall, exam.cpu);
     return 0;
 }

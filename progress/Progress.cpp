@@ -42,14 +42,6 @@ std::vector<qint64> dayStarts(qint64 nowMs, int first, int count) {
     return starts;
 }
 
-void forecast(sqlite::Database& db, qint64 nowMs, Figures& figures) {
-    const std::vector<qint64> starts = dayStarts(nowMs, 0, ForecastDays);
-    sqlite::Statement due(db, "SELECT due FROM cards WHERE due IS NOT NULL AND due<?");
-    due.bind(1, starts.back());
-    while (due.step())
-        ++figures.forecast[std::max(0, bucket(starts, due.int64(0)))];
-}
-
 // The reviews of the last 90 learning days: per day and grade, and the true retention.
 void recentReviews(sqlite::Database& db, qint64 nowMs, Figures& figures) {
     const std::vector<qint64> days = dayStarts(nowMs, 1 - HistoryDays, HistoryDays);
@@ -64,20 +56,25 @@ void recentReviews(sqlite::Database& db, qint64 nowMs, Figures& figures) {
     for (int week = 0; week < RetentionWeeks; ++week)
         figures.weeks[week].weekStartMs = weeks[week];
     const qint64 retentionStart = learningDayStartFrom(nowMs, 1 - RetentionDays);
+    // In time order, so the day and the week only move on.
     sqlite::Statement reviews(db, "SELECT time, rating, state=2 AND rescheduled=1 FROM reviews "
-                                  "WHERE time>=? AND time<?");
+                                  "WHERE time>=? AND time<? ORDER BY time");
     reviews.bind(1, std::min(days.front(), weeks.front())).bind(2, days.back());
+    int day = -1;
+    int week = -1;
     while (reviews.step()) {
         const qint64 time = reviews.int64(0);
+        while (day < HistoryDays && time >= days[day + 1])
+            ++day;
+        while (week < RetentionWeeks && time >= weeks[week + 1])
+            ++week;
         const int rating = std::clamp(reviews.int32(1), 1, 4);
-        const int day = bucket(days, time);
         if (day >= 0)
             ++figures.history[day].byRating[rating - 1];
         // Retention counts the answers the scheduler saw of cards it had given an interval.
         if (reviews.int32(2) == 0)
             continue;
         const int recalled = rating > 1 ? 1 : 0;
-        const int week = bucket(weeks, time);
         if (week >= 0) {
             figures.weeks[week].retention.recalled += recalled;
             ++figures.weeks[week].retention.reviewed;
@@ -103,66 +100,6 @@ void streak(sqlite::Database& db, qint64 nowMs, Figures& figures) {
     }
 }
 
-void tests(sqlite::Database& db, qint64 nowMs, Figures& figures) {
-    std::unordered_map<qint64, std::size_t> byTest; // test id (0: none) -> index
-    auto row = [&](qint64 test, const QString& path) -> TestRow& {
-        auto found = byTest.find(test);
-        if (found == byTest.end()) {
-            found = byTest.emplace(test, figures.tests.size()).first;
-            figures.tests.push_back(TestRow{});
-            figures.tests.back().path = path;
-        }
-        return figures.tests[found->second];
-    };
-    sqlite::Statement counts(
-        db, "SELECT coalesce(c.test_id, 0), t.path, c.state, c.scheduled_days>=?, "
-            "c.due IS NOT NULL AND c.due<?, count(*) FROM cards c LEFT JOIN tests t ON "
-            "t.id=c.test_id GROUP BY 1, 3, 4, 5");
-    counts.bind(1, MatureDays).bind(2, review::nextLearningDayStart(nowMs));
-    while (counts.step()) {
-        TestRow& test = row(counts.int64(0), counts.isNull(1) ? QString() : counts.text(1));
-        const int n = counts.int32(5);
-        switch (static_cast<review::CardState>(counts.int32(2))) {
-        case review::CardState::New:
-            test.newCards += n;
-            break;
-        case review::CardState::Learning:
-        case review::CardState::Relearning:
-            test.learning += n;
-            break;
-        case review::CardState::Review:
-            (counts.int32(3) != 0 ? test.mature : test.young) += n;
-            break;
-        }
-        if (counts.int32(4) != 0)
-            test.dueToday += n;
-    }
-    // A pair's two cards hold its texts the other way round.
-    sqlite::Statement pairs(
-        db, "SELECT coalesce(test_id, 0), count(DISTINCT CASE direction WHEN 1 THEN "
-            "question_key || char(31) || answer_key ELSE answer_key || char(31) || question_key "
-            "END) FROM cards GROUP BY 1");
-    while (pairs.step()) {
-        auto found = byTest.find(pairs.int64(0));
-        if (found != byTest.end())
-            figures.tests[found->second].pairs = pairs.int32(1);
-    }
-    std::sort(figures.tests.begin(), figures.tests.end(),
-              [](const TestRow& a, const TestRow& b) { return a.path < b.path; });
-    sqlite::Statement allPairs(
-        db, "SELECT count(DISTINCT CASE direction WHEN 1 THEN question_key || char(31) || "
-            "answer_key ELSE answer_key || char(31) || question_key END) FROM cards");
-    allPairs.step();
-    figures.total.pairs = allPairs.int32(0);
-    for (const TestRow& test : figures.tests) {
-        figures.total.newCards += test.newCards;
-        figures.total.learning += test.learning;
-        figures.total.young += test.young;
-        figures.total.mature += test.mature;
-        figures.total.dueToday += test.dueToday;
-    }
-}
-
 // Fills in the texts of the cards by id.
 void cardTexts(sqlite::Database& db, std::vector<HardCard>& cards) {
     sqlite::Statement text(db, "SELECT c.question, c.answer, c.direction, t.path FROM cards c "
@@ -180,39 +117,105 @@ void cardTexts(sqlite::Database& db, std::vector<HardCard>& cards) {
     }
 }
 
-void hardCards(review::ReviewDb& db, qint64 nowMs, Figures& figures) {
+// One pass over the cards: the forecast, the tests' counts and the hard words.
+void cards(review::ReviewDb& db, qint64 nowMs, Figures& figures) {
+    sqlite::Database& database = db.database();
+    const std::vector<qint64> days = dayStarts(nowMs, 0, ForecastDays);
+    const qint64 tomorrow = days[1];
     const review::Fsrs scheduler(db.parameters());
-    sqlite::Statement cards(db.database(), "SELECT id, state, stability, last_review, lapses "
-                                           "FROM cards WHERE state!=0 AND last_review IS NOT "
-                                           "NULL");
-    std::vector<HardCard> all;
+    std::unordered_map<qint64, std::size_t> byTest; // test id (0: none) -> index
+    auto row = [&](qint64 test) -> TestRow& {
+        auto found = byTest.find(test);
+        if (found == byTest.end()) {
+            found = byTest.emplace(test, figures.tests.size()).first;
+            figures.tests.push_back(TestRow{});
+        }
+        return figures.tests[found->second];
+    };
+    std::vector<HardCard> learned;
+    sqlite::Statement cards(database, "SELECT id, coalesce(test_id, 0), state, scheduled_days, "
+                                      "due, stability, last_review, lapses FROM cards");
     while (cards.step()) {
-        review::FsrsCard state;
-        state.state = static_cast<review::CardState>(cards.int32(1));
-        state.stability = cards.real(2);
-        state.lastReviewMs = cards.int64(3);
-        state.lapses = cards.int32(4);
+        TestRow& test = row(cards.int64(1));
+        ++test.pairs; // less the pairs asked both ways, below
+        const auto state = static_cast<review::CardState>(cards.int32(2));
+        switch (state) {
+        case review::CardState::New:
+            ++test.newCards;
+            break;
+        case review::CardState::Learning:
+        case review::CardState::Relearning:
+            ++test.learning;
+            break;
+        case review::CardState::Review:
+            ++(cards.int32(3) >= MatureDays ? test.mature : test.young);
+            break;
+        }
+        if (cards.isNull(4))
+            continue;
+        const qint64 due = cards.int64(4);
+        if (due < tomorrow)
+            ++test.dueToday;
+        if (due < days.back())
+            ++figures.forecast[std::max(0, bucket(days, due))];
+        if (state == review::CardState::New || cards.isNull(6))
+            continue;
+        review::FsrsCard memory;
+        memory.state = state;
+        memory.stability = cards.real(5);
+        memory.lastReviewMs = cards.int64(6);
         HardCard card;
         card.id = cards.int64(0);
-        card.lapses = state.lapses;
-        card.recall = scheduler.retrievability(state, nowMs);
+        card.lapses = cards.int32(7);
+        card.recall = scheduler.retrievability(memory, nowMs);
         if (card.lapses >= LeechLapses)
             figures.leeches.push_back(card);
-        all.push_back(card);
+        learned.push_back(card);
     }
+    // A pair asked both ways has two cards: the second one of the same test is no new pair.
+    figures.total.pairs = 0;
+    int twinsAnywhere = 0;
+    sqlite::Statement twins(
+        database, "SELECT coalesce(a.test_id, 0), a.test_id IS b.test_id, count(*) FROM cards a "
+                  "JOIN cards b ON b.question_key=a.answer_key AND b.answer_key=a.question_key "
+                  "AND b.direction=2 WHERE a.direction=1 GROUP BY 1, 2");
+    while (twins.step()) {
+        twinsAnywhere += twins.int32(2);
+        if (twins.int32(1) != 0)
+            row(twins.int64(0)).pairs -= twins.int32(2);
+    }
+    sqlite::Statement paths(database, "SELECT id, path FROM tests");
+    while (paths.step()) {
+        auto found = byTest.find(paths.int64(0));
+        if (found != byTest.end())
+            figures.tests[found->second].path = paths.text(1);
+    }
+    std::sort(figures.tests.begin(), figures.tests.end(),
+              [](const TestRow& a, const TestRow& b) { return a.path < b.path; });
+    int cardCount = 0;
+    for (const TestRow& test : figures.tests) {
+        cardCount += test.cards();
+        figures.total.newCards += test.newCards;
+        figures.total.learning += test.learning;
+        figures.total.young += test.young;
+        figures.total.mature += test.mature;
+        figures.total.dueToday += test.dueToday;
+    }
+    figures.total.pairs = cardCount - twinsAnywhere;
+
     auto lessRecall = [](const HardCard& a, const HardCard& b) {
         return a.recall != b.recall ? a.recall < b.recall : a.id < b.id;
     };
-    const std::size_t lowest = std::min<std::size_t>(LowestRecall, all.size());
-    std::partial_sort(all.begin(), all.begin() + lowest, all.end(), lessRecall);
-    all.resize(lowest);
-    figures.lowestRecall = std::move(all);
+    const std::size_t lowest = std::min<std::size_t>(LowestRecall, learned.size());
+    std::partial_sort(learned.begin(), learned.begin() + lowest, learned.end(), lessRecall);
+    learned.resize(lowest);
+    figures.lowestRecall = std::move(learned);
     std::sort(figures.leeches.begin(), figures.leeches.end(),
               [&](const HardCard& a, const HardCard& b) {
                   return a.lapses != b.lapses ? a.lapses > b.lapses : lessRecall(a, b);
               });
-    cardTexts(db.database(), figures.leeches);
-    cardTexts(db.database(), figures.lowestRecall);
+    cardTexts(database, figures.leeches);
+    cardTexts(database, figures.lowestRecall);
 }
 
 } // namespace
@@ -252,11 +255,9 @@ Figures computeFigures(review::ReviewDb& db, qint64 nowMs) {
         sqlite::Statement count(database, "SELECT count(*) FROM reviews");
         count.step();
         figures.reviewCount = count.int64(0);
-        forecast(database, nowMs, figures);
         recentReviews(database, nowMs, figures);
         streak(database, nowMs, figures);
-        tests(database, nowMs, figures);
-        hardCards(db, nowMs, figures);
+        cards(db, nowMs, figures);
         read.commit();
     } catch (const sqlite::Error& error) {
         const review::Fault fault =
