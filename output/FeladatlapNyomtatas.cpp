@@ -1,5 +1,6 @@
 #include "output/FeladatlapNyomtatas.h"
 
+#include "data/MemTable.h"
 #include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/OutputClock.h"
@@ -112,6 +113,11 @@ FeladatlapService* FeladatlapService::install(FeladatlapService* service) {
 }
 
 void FeladatlapNyomtatas(TMemTable& table, const QString& title, bool askSecond, QWidget* owner) {
+    // Before any test the drill's table is closed: nothing to ask, as with an empty one.
+    if (!table.Active() || table.RecordCount() == 0) {
+        show({}, title, {}, owner);
+        return;
+    }
     FeladatlapValasztas choice;
     choice.askSecond = askSecond;
     if (!FeladatlapService::current().choose(choice, true, owner))
@@ -120,6 +126,10 @@ void FeladatlapNyomtatas(TMemTable& table, const QString& title, bool askSecond,
 }
 
 void FeladatlapNyomtatas(const std::vector<ExamItem>& items, const QString& title, QWidget* owner) {
+    if (items.empty()) {
+        show(items, title, {}, owner);
+        return;
+    }
     FeladatlapValasztas choice;
     if (!FeladatlapService::current().choose(choice, false, owner))
         return;

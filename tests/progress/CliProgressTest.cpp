@@ -173,7 +173,7 @@ TEST_F(CliProgressTest, StatsPrintsTheFiguresOfTheLog) {
     macska.answer = QStringLiteral("cat");
     macska.scheduledDays = 2;
     macska.due = at(2, 12);
-    macska.lapses = 0;
+    macska.lapses = 8;
     log.card(macska);
     log.reviews(card, {{at(0, 9), 3}, {at(-1, 9), 1}, {at(-2, 9), 4}, {at(-3, 9), 3}});
     // The figures are of the moment the program runs: the reviews are kept within the last
@@ -200,7 +200,8 @@ TEST_F(CliProgressTest, StatsPrintsTheFiguresOfTheLog) {
             .arg(figures.retention.recalled)
             .arg(figures.retention.reviewed)))
         << text.out.toStdString();
-    EXPECT_TRUE(text.out.endsWith(QStringLiteral("leeches\t1\n9\tkutya\tdog\t/t/a.ask\n")))
+    EXPECT_TRUE(text.out.endsWith(
+        QStringLiteral("leeches\t2\n9\tkutya\tdog\t/t/a.ask\n8\tmacska, cica\tcat\t/t/a.ask\n")))
         << text.out.toStdString();
 
     CliRun csv =
@@ -218,5 +219,6 @@ TEST_F(CliProgressTest, StatsPrintsTheFiguresOfTheLog) {
     EXPECT_TRUE(tables[2].startsWith(QStringLiteral("recalled,reviewed,retention,target\n")));
     EXPECT_TRUE(tables[2].endsWith(QStringLiteral(",0.9000")));
     EXPECT_EQ(tables[3], QStringLiteral("question,answer,direction,test,lapses\n"
-                                        "kutya,dog,first,/t/a.ask,9\n"));
+                                        "kutya,dog,first,/t/a.ask,9\n"
+                                        "\"macska, cica\",cat,first,/t/a.ask,8\n"));
 }

@@ -220,8 +220,8 @@ TEST_F(HaladasTest, GyakorlasDrillsExactlyTheHardWords) {
         questions << card.question;
     QCoreApplication::processEvents();
     const QString shown = window->findChild<QLabel*>(QStringLiteral("DBText1"))->text();
-    EXPECT_TRUE(questions.contains(shown)) << shown.toStdString() << " of "
-                                           << questions.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(questions.contains(shown))
+        << shown.toStdString() << " of " << questions.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(HaladasTest, ExamSheetsOfTheDrillAndOfTheHardWords) {
@@ -271,4 +271,13 @@ TEST_F(HaladasTest, PlacementIsRememberedLikeTheOtherWindows) {
     key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(haladas()->isVisible());
     EXPECT_EQ(haladas()->width(), 850);
+}
+
+// Before any test there is nothing to ask: said in a box, and no sheet is shown.
+TEST_F(HaladasTest, ExamSheetBeforeAnyTestSaysSo) {
+    RecordingSheets sheets(dir.filePath(QStringLiteral("lap.pdf")));
+    window->action("aFeladatlap")->trigger();
+    EXPECT_EQ(sheets.previews, 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(fromCp1250(boxes.shown()[0].text), u("Nincs szó, amiből feladatlap készülhetne."));
 }
