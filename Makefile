@@ -18,7 +18,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
             libxlsxwriter-dev python3-openpyxl \
             qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin \
             speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio \
-            lintian
+            lintian \
+            qt6-charts-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 # ccache, where a developer has it, makes rebuilds in several checkouts cheap.

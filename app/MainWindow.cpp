@@ -9,10 +9,12 @@
 #include "app/WheelToArrows.h"
 #include "download/Letolt.h"
 #include "editor/Teszt.h"
+#include "output/FeladatlapNyomtatas.h"
 #include "output/Hatarolt.h"
 #include "output/ListaNyomtatas.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
+#include "progress/HaladasWindow.h"
 #include "review/ReviewSettings.h"
 #include "speech/QtSpeaker.h"
 #include "ui/ImageList.h"
@@ -158,10 +160,11 @@ struct MenuDescription {
 
 const MenuDescription MainMenu[] = {
     {"&File",
-     {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep", "-",
-      "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
+     {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep",
+      "aFeladatlap", "-", "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
     {"&Teszt",
-     {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas", "-", "aMaiIsmetles"}},
+     {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas", "-", "aMaiIsmetles",
+      "aHaladas"}},
     {"&Súgó", {"aHonlap", "aUjdonsag", "-", "aLevel", "-", "aNevjegy"}},
 };
 
@@ -172,6 +175,7 @@ const char* const ToolBarItems[] = {"aMegnyit",
                                     "aLetolt",
                                     "-",
                                     "aMaiIsmetles",
+                                    "aHaladas",
                                     "-",
                                     "aTesztSzerkeszto",
                                     "-",
@@ -189,8 +193,8 @@ const char* const ToolBarItems[] = {"aMegnyit",
                                     "aBezar"};
 
 // The commands that read the drill table to make an output; the drill keeps its place.
-constexpr std::string_view OutputCommands[] = {"aNyomtat", "aNyomtatKep", "aExcelbe", "aHtml",
-                                               "aSQLExp"};
+constexpr std::string_view OutputCommands[] = {"aNyomtat", "aNyomtatKep", "aFeladatlap",
+                                               "aExcelbe", "aHtml", "aSQLExp"};
 
 bool isOutputCommand(std::string_view name) {
     return std::find(std::begin(OutputCommands), std::end(OutputCommands), name) !=
@@ -236,6 +240,12 @@ std::span<const Tfrm_Main::ActionDescription> Tfrm_Main::actionTable() {
          ImageList::Frissit, &W::aMaiIsmetlesExecute},
         {"aElfogadom", "Teszt", "Elfogadom", nullptr, "Ctrl+Return", ImageList::EztMarTudom,
          &W::aElfogadomExecute},
+        {"aHaladas", "Teszt", "Haladás",
+         "Előrejelzés, megtartás, tesztek és nehéz szavak az ismétlési naplóból", "Ctrl+G",
+         ImageList::Haladas, &W::aHaladasExecute},
+        {"aFeladatlap", "File", "Feladatlap nyomtatása...",
+         "A teszt szavai kérdésként, üres sorral a válasznak", "", ImageList::Nyomtat,
+         &W::aFeladatlapExecute},
     };
     return table;
 }
@@ -721,6 +731,9 @@ void Tfrm_Main::applyFirstShow() {
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
     drill_.FinishAnswer();
     speech_->stop();
+    // "Haladás" open at the end is stored where it is, as closing it would.
+    if (haladas_ != nullptr && haladas_->isVisible())
+        haladas_->close();
     try {
         BeallitasMentes(Beall(), config().BeallitasFile);
         storeAnswerSettings();
@@ -797,6 +810,46 @@ void Tfrm_Main::aMaiIsmetlesExecute() {
         cards.push_back({card.question, card.answer, card.direction, card.testPath});
     reviewLog_->restart();
     drill_.IsmetlesMegnyitas(cards, utf8("Mai ismétlés"));
+}
+
+// "Haladás": one window, shown again where it was when opened again.
+void Tfrm_Main::aHaladasExecute() {
+    if (haladas_ == nullptr) {
+        HaladasWindow::Context context;
+        context.database = [this] { return reviewLog_ ? reviewLog_->database() : nullptr; };
+        context.nowMs = [this] { return nowMs_(); };
+        context.settingsFile = config().BeallitasFile;
+        context.workArea = config().MunkaTerulet;
+        context.pointSize = Beall().BetuMeret > 0 ? Beall().BetuMeret : DefaultFontSize;
+        haladas_ = new HaladasWindow(std::move(context), this);
+        connect(&drill_, &Drill::countersChanged, haladas_, &HaladasWindow::scheduleRefresh);
+        connect(haladas_, &HaladasWindow::drillRequested, this, &Tfrm_Main::drillHardWords);
+    }
+    haladas_->show();
+    haladas_->raise();
+    haladas_->activateWindow();
+}
+
+// The hard words of "Haladás" drilled as "Mai ismétlés" drills the due ones: each card in
+// its own direction.
+void Tfrm_Main::drillHardWords(const std::vector<progress::HardCard>& hard) {
+    if (hard.empty())
+        return;
+    std::vector<DrillCard> cards;
+    cards.reserve(hard.size());
+    for (const progress::HardCard& card : hard)
+        cards.push_back({card.question, card.answer, card.direction, card.testPath});
+    reviewLog_->restart();
+    drill_.IsmetlesMegnyitas(cards, utf8("Nehéz szavak"));
+    activateWindow();
+    raise();
+}
+
+// The exam sheet of the drill's pairs in its shuffled order, asked as the drill asks
+// ("Vegyesen" as the first language).
+void Tfrm_Main::aFeladatlapExecute() {
+    FeladatlapNyomtatas(drill_.Tbl(), drill_.StatusPanelText(0),
+                        drill_.KikerdezesIndex() == Drill::MasodikNyelv, this);
 }
 
 void Tfrm_Main::aBezarExecute() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Drill.h"
+#include "progress/Progress.h"
 #include "review/ReviewLog.h"
 #include "speech/Speaker.h"
 #include "speech/TestLanguages.h"
@@ -26,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class HaladasWindow;
 
 // The main window, the only window that lives for the whole run: the drill card and its
 // counters, and every command of the program as an action feeding the menu, the tool bar, the
@@ -111,6 +113,9 @@ private:
     void aNyomtatKepExecute();
     void aMaiIsmetlesExecute();
     void aElfogadomExecute();
+    void aHaladasExecute();
+    void aFeladatlapExecute();
+    void drillHardWords(const std::vector<progress::HardCard>& cards);
 
     void LinkInditas(std::string_view address);
     void ListaNyomtatasDrill(bool print);
@@ -175,6 +180,8 @@ private:
     QStringList pendingNotices_;
     std::function<qint64()> nowMs_;
     QLabel* LabelEsedekes = nullptr;
+    // "Haladás", made when first opened.
+    HaladasWindow* haladas_ = nullptr;
     QCheckBox* NaploCheck = nullptr;
     QSpinBox* RetentionSpin = nullptr;
     QSpinBox* IntervalSpin = nullptr;

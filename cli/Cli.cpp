@@ -3,6 +3,7 @@
 #include "app/Config.h"
 #include "app/Drill.h"
 #include "cli/CheckCommand.h"
+#include "cli/Progress.h"
 #include "cli/Review.h"
 #include "cli/Schedule.h"
 #include "cli/Speak.h"
@@ -52,6 +53,12 @@ const char* const Usage = R"(Usage:
       list: two columns on A4 pages, one pair a line, the field LEFT (default:
       nyelv1) beside the field RIGHT (default: nyelv2), TEXT at the top of every
       page (default: IN's file name).
+  vemba-cli convert --exam [--direction first|second] [--key] IN OUT.pdf
+      Writes the exam sheet of IN's pairs, in the order the other options make:
+      the questions in the first language (default) or the second, numbered,
+      each with a line to write the answer on, in two columns on A4 pages under
+      the title (--title, default: IN's file name) and the date. The answers are
+      not on these pages; --key appends the key pages with them.
   vemba-cli download URL OUT
       Downloads the http or https URL into OUT as the download window does; OUT is
       replaced only by a complete download and stays as it was on failure.
@@ -85,11 +92,19 @@ const char* const Usage = R"(Usage:
   vemba-cli due [--db PATH]
       Prints the cards due by the end of the learning day (it starts at 04:00):
       test, question, answer and due moment (UTC), separated by tabs.
-  vemba-cli stats [--db PATH]
-      Prints per test the cards new, learning, young (interval under 21 days),
-      mature (21 days or more) and due today, and the true retention of the last
-      30 days (the share of reviews of learned cards answered right); a last line
-      sums every test.
+  vemba-cli stats [--db PATH] [--csv]
+      Prints the figures of the "Haladás" window: per test the word pairs and
+      the cards new, learning, young (interval under 21 days), mature (21 days
+      or more) and due today, a last line summing every test; the cards due
+      today (overdue ones included) and on each of the next 30 days, today
+      first; the true retention of the last 30 days (the share of reviews of
+      cards in the review state not answered "again") beside the target
+      retention; the streak of days with a review; the leeches (cards of 8 or
+      more lapses: lapses, question, answer, test). Days are learning days,
+      starting at 04:00. --csv prints the same as CSV tables separated by an
+      empty line: the tests, the forecast (day,due), the retention
+      (recalled,reviewed,retention,target) and the leeches
+      (question,answer,direction,test,lapses).
       PATH is the review log's database, by default Vemba.db in the program's
       data folder.
   vemba-cli check [--case-sensitive] [--ignore-accents] [--keep-punctuation] [--]
@@ -116,7 +131,8 @@ OUT's extension, in any case, chooses what convert writes:
   .xlsx         an Excel workbook, as the export dialog writes it: every
                 character kept, numbers as numbers.
   .htm, .html   a web page of the table, as "Html export" writes it.
-  .pdf          the printed word list, as "Nyomtat" prints it (see above).
+  .pdf          the printed word list, as "Nyomtat" prints it, or with --exam
+                the exam sheet (see above).
   anything else delimited text, as the export dialog writes it.
 The worksheet, the workbook and delimited text write the table in its current
 order and take:
@@ -371,6 +387,10 @@ void checkFormatOptions(const QCommandLineParser& parser, const OutputFormat& ch
 
 // Writes the table, in its current order, in the format OUT's extension chooses.
 void writeOutput(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
+    if (isExamConvert(parser)) {
+        writeExamOutput(table, parser, outputTitle(parser, job), job.out);
+        return;
+    }
     outputFormat(job.out).write(table, parser, job);
 }
 
@@ -411,6 +431,7 @@ ConvertJob convertJob(const QCommandLineParser& parser) {
     job.out = positional.at(2);
     const OutputFormat& format = outputFormat(job.out);
     checkFormatOptions(parser, format);
+    checkExamOptions(parser, job.out);
     if (format.check)
         format.check(parser);
     if (parser.isSet(QStringLiteral("table")))
@@ -545,6 +566,7 @@ void addOptions(QCommandLineParser& parser) {
     });
     addScheduleOptions(parser);
     addReviewOptions(parser);
+    addProgressOptions(parser);
     // The printed list's own.
     parser.addOptions({
         {QStringLiteral("left"), QStringLiteral("The printed list's left field."),

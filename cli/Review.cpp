@@ -200,37 +200,3 @@ int runDue(const QCommandLineParser& parser, QTextStream& out) {
             << formatUtcTime(card.state.dueMs) << '\n';
     return 0;
 }
-
-namespace {
-
-QString retentionText(int recalled, int reviewed) {
-    return reviewed == 0 ? QStringLiteral("-")
-                         : QString::number(100.0 * recalled / reviewed, 'f', 1) + QLatin1Char('%');
-}
-
-} // namespace
-
-int runStats(const QCommandLineParser& parser, QTextStream& out) {
-    noFiles(parser, "stats");
-    const std::unique_ptr<review::ReviewDb> db = openDb(parser);
-    out << "test\tnew\tlearning\tyoung\tmature\tdue\tretention\n";
-    review::TestStats all;
-    all.path = QStringLiteral("(all)");
-    auto line = [&](const review::TestStats& stats, const QString& name) {
-        out << name << '\t' << stats.newCards << '\t' << stats.learning << '\t' << stats.young
-            << '\t' << stats.mature << '\t' << stats.dueToday << '\t'
-            << retentionText(stats.recalled, stats.reviewed) << '\n';
-    };
-    for (const review::TestStats& stats : db->stats(now())) {
-        line(stats, stats.path.isEmpty() ? QStringLiteral("(none)") : stats.path);
-        all.newCards += stats.newCards;
-        all.learning += stats.learning;
-        all.young += stats.young;
-        all.mature += stats.mature;
-        all.dueToday += stats.dueToday;
-        all.recalled += stats.recalled;
-        all.reviewed += stats.reviewed;
-    }
-    line(all, all.path);
-    return 0;
-}

@@ -5,7 +5,7 @@
 class QCommandLineParser;
 class QTextStream;
 
-// vemba-cli's commands on the review log: drill, reviews, due and stats.
+// vemba-cli's commands on the review log: drill, reviews and due (stats: cli/Progress.h).
 
 // The options of these commands (--db, --direction, --due), added to the parser.
 void addReviewOptions(QCommandLineParser& parser);
@@ -20,5 +20,3 @@ int runDrill(const QCommandLineParser& parser, QTextStream& out);
 int runReviews(const QCommandLineParser& parser, QTextStream& out);
 // The cards due by the end of the learning day.
 int runDue(const QCommandLineParser& parser, QTextStream& out);
-// Per test: the cards by state, the cards due today and the true retention of 30 days.
-int runStats(const QCommandLineParser& parser, QTextStream& out);

@@ -252,6 +252,11 @@ TEST_F(MainWindowTest, EveryCommandAsDescribed) {
         {"aSQLExp", "File", "SQL export", nullptr, "F6", ImageList::SQLExport, true},
         {"aMaiIsmetles", "Teszt", "Mai ismétlés", "A ma esedékes szavak kikérdezése", "Ctrl+M",
          ImageList::Frissit, true},
+        {"aHaladas", "Teszt", "Haladás",
+         "Előrejelzés, megtartás, tesztek és nehéz szavak az ismétlési naplóból", "Ctrl+G",
+         ImageList::Haladas, true},
+        {"aFeladatlap", "File", "Feladatlap nyomtatása...",
+         "A teszt szavai kérdésként, üres sorral a válasznak", "", ImageList::Nyomtat, true},
     };
     for (const Row& row : rows) {
         const QAction* command = window->action(row.name);
@@ -285,17 +290,20 @@ TEST_F(MainWindowTest, MenuAndToolBarHoldTheCommandsInOrder) {
     ASSERT_EQ(menus.size(), 3u);
     EXPECT_EQ(menus[0].join(QLatin1Char('|')),
               u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Nyomtat|"
-                "Nyomtatási kép|-|Excelbe...|Html export|-|Teszt szerkesztő|-|Bezár"));
+                "Nyomtatási kép|Feladatlap nyomtatása...|-|Excelbe...|Html export|-|"
+                "Teszt szerkesztő|-|Bezár"));
     EXPECT_EQ(menus[1].join(QLatin1Char('|')),
-              u("Ezt már tudom|Megnézem...|OK, jöhet a következő|-|Felolvas|-|Mai ismétlés"));
+              u("Ezt már tudom|Megnézem...|OK, jöhet a következő|-|Felolvas|-|Mai ismétlés|"
+                "Haladás"));
     EXPECT_EQ(menus[2].join(QLatin1Char('|')),
               u("Kelvarom honlapja|Újdonságok, verziókövetés|-|Levélküldés Kelvaromnak|-|"
                 "Névjegy"));
-    EXPECT_EQ(itemsOf(child<QToolBar>("ToolBar1")->actions()).join(QLatin1Char('|')),
-              u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Mai ismétlés|-|"
-                "Teszt szerkesztő|"
-                "-|Nyomtat|Nyomtatási kép|-|Excelbe...|Html export|-|Kelvarom honlapja|"
-                "Újdonságok, verziókövetés|-|Névjegy|-|Bezár"));
+    EXPECT_EQ(
+        itemsOf(child<QToolBar>("ToolBar1")->actions()).join(QLatin1Char('|')),
+        u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Mai ismétlés|Haladás|-|"
+          "Teszt szerkesztő|"
+          "-|Nyomtat|Nyomtatási kép|-|Excelbe...|Html export|-|Kelvarom honlapja|"
+          "Újdonságok, verziókövetés|-|Névjegy|-|Bezár"));
     const auto* toolBar = child<QToolBar>("ToolBar1");
     EXPECT_EQ(toolBar->iconSize(), QSize(16, 16));
     const auto* button =
