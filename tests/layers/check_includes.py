@@ -8,7 +8,7 @@ import pathlib
 import re
 import sys
 
-OWN = ["platform", "data", "review", "speech", "ui", "editor", "download", "output", "app", "cli"]
+OWN = ["platform", "data", "review", "speech", "ui", "progress", "editor", "download", "output", "app", "cli"]
 
 # The folders of ours that a folder's files may include (its own always).
 ALLOWED = {
@@ -20,6 +20,7 @@ ALLOWED = {
     "editor": {"platform", "data", "ui"},
     "download": {"platform", "data", "ui", "editor"},
     "output": {"platform", "data", "ui"},
+    "progress": {"platform", "data", "review", "ui", "output"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/')
