@@ -128,10 +128,11 @@ constexpr QSize ToolButtonSize(53, 36);
 
 // ---- the window -------------------------------------------------------------------------
 
-Tfrm_Teszt::Tfrm_Teszt(QWidget* parent)
+Tfrm_Teszt::Tfrm_Teszt(QWidget* parent, review::PairChangeSink* pairChanges)
     : QDialog(parent)
     , dialogs_(this)
     , logic_(dialogs_) {
+    logic_.setPairChangeSink(pairChanges);
     setUpGridWindow(*this, FormName, fromCp1250("Teszt szerkeszt\xe9se"), TesztDesignFont());
     createGridActions(*this, Actions);
     // The title panel shows the file's name once the logic reports it.
@@ -235,7 +236,7 @@ void Tfrm_Teszt::fitColumns() {
         DBGrid1->setColumnWidth(column, width);
 }
 
-void TesztSzerkeszto() {
-    Tfrm_Teszt frm;
+void TesztSzerkeszto(review::PairChangeSink* pairChanges) {
+    Tfrm_Teszt frm(nullptr, pairChanges);
     frm.exec();
 }

@@ -37,7 +37,8 @@ public:
     static constexpr int DesignWidth = 744;
     static constexpr int DesignHeight = 531;
 
-    explicit Tfrm_Teszt(QWidget* parent = nullptr);
+    // Pairs changed by a save go to pairChanges, when given (it must outlive the window).
+    explicit Tfrm_Teszt(QWidget* parent = nullptr, review::PairChangeSink* pairChanges = nullptr);
     ~Tfrm_Teszt() override;
 
     TesztLogic& logic() { return logic_; }
@@ -105,5 +106,6 @@ private:
     bool shown_ = false;
 };
 
-// Opens the test editor, modal, and returns when it has been closed.
-void TesztSzerkeszto();
+// Opens the test editor, modal, and returns when it has been closed. The pairs its saves
+// change go to pairChanges, when given.
+void TesztSzerkeszto(review::PairChangeSink* pairChanges = nullptr);

@@ -2,6 +2,7 @@
 
 #include "review/Answer.h"
 #include "review/Fsrs.h"
+#include "review/PairChange.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,12 +69,6 @@ struct Review {
     QString mode;
     bool override = false;
     bool rescheduled = true;
-};
-
-// A pair whose texts the editor changed: its cards follow it in both directions.
-struct PairChange {
-    QString oldFirst, oldSecond; // nyelv1, nyelv2 before
-    QString newFirst, newSecond; // and after
 };
 
 struct TestStats {
