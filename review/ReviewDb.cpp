@@ -358,10 +358,17 @@ FsrsCard ReviewDb::cardState(qint64 card) {
     return state;
 }
 
+const char* const ReviewDb::StoreStateSql =
+    "UPDATE cards SET state=?, stability=?, difficulty=?, due=?, last_review=?, "
+    "scheduled_days=?, reps=?, lapses=? WHERE id=?";
+
 void ReviewDb::storeState(qint64 card, const FsrsCard& state) {
-    sqlite::Statement update(
-        *db_, "UPDATE cards SET state=?, stability=?, difficulty=?, due=?, last_review=?, "
-              "scheduled_days=?, reps=?, lapses=? WHERE id=?");
+    sqlite::Statement update(*db_, StoreStateSql);
+    storeState(update, card, state);
+}
+
+// run() leaves the statement reset for the next card.
+void ReviewDb::storeState(sqlite::Statement& update, qint64 card, const FsrsCard& state) {
     update.bind(1, static_cast<int>(state.state)).bind(2, state.stability);
     update.bind(3, state.difficulty);
     if (state.state == CardState::New) {
@@ -497,8 +504,9 @@ void ReviewDb::replay() {
         const auto states = replayedStates();
         db_->exec("UPDATE cards SET state=0, stability=0, difficulty=0, due=NULL, "
                   "last_review=NULL, scheduled_days=0, reps=0, lapses=0");
+        sqlite::Statement update(*db_, StoreStateSql);
         for (const auto& [card, state] : states)
-            storeState(card, state);
+            storeState(update, card, state);
         transaction.commit();
     } catch (const std::exception& error) {
         rethrow(error);

@@ -15,7 +15,8 @@
 
 namespace sqlite {
 class Database;
-}
+class Statement;
+} // namespace sqlite
 
 // The review log: every graded answer of every drill, kept in the SQLite database Vemba.db in
 // the data folder, and the cards' scheduling states derived from it.
@@ -138,6 +139,8 @@ private:
     qint64 cardId(const Answer& answer, qint64 test);
     FsrsCard cardState(qint64 card);
     void storeState(qint64 card, const FsrsCard& state);
+    void storeState(sqlite::Statement& update, qint64 card, const FsrsCard& state);
+    static const char* const StoreStateSql;
     FsrsCard replayCard(qint64 card);
     quint64 fuzzSeed(qint64 card, qint64 timeMs) const;
     [[noreturn]] void rethrow(const std::exception& error) const;
