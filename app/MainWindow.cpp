@@ -778,9 +778,10 @@ void Tfrm_Main::aLetoltExecute() {
     drill_.TesztMegnyitas(path, false);
 }
 
-// The editor works on a table of its own: the drill is not touched.
+// The editor works on a table of its own: the drill is not touched. The cards of the pairs
+// its saves change follow them in the review log.
 void Tfrm_Main::aTesztSzerkesztoExecute() {
-    TesztSzerkeszto(windowSettings());
+    TesztSzerkeszto(windowSettings(), reviewLog_.get());
 }
 
 // A drill of exactly the cards due by the end of the learning day, each in its own

@@ -387,6 +387,10 @@ struct TMemTable::Impl {
         return state != TDataSetState::Inactive && state != TDataSetState::Insert && count() > 0;
     }
     std::uint32_t currentSlot() const { return order()[size_t(pos)]; }
+    // A record's slot with its serial: a bookmark never names a later record of the slot.
+    TBookmark bookmarkOf(std::uint32_t slot) const {
+        return TBookmark{(std::uint64_t(store.serial(slot)) << 32) | slot};
+    }
 
     TField* find(std::string_view fieldName) const {
         for (const auto& f : fields)
@@ -1269,8 +1273,7 @@ bool TMemTable::Locate(std::string_view fieldName, const TValue& value, TOptions
 TBookmark TMemTable::GetBookmark() const {
     if (!d->hasCurrent())
         return {};
-    const std::uint32_t slot = d->currentSlot();
-    return TBookmark{(std::uint64_t(d->store.serial(slot)) << 32) | slot};
+    return d->bookmarkOf(d->currentSlot());
 }
 
 void TMemTable::FreeBookmark(TBookmark& bookmark) {
@@ -1396,6 +1399,13 @@ TValue TMemTable::ValueAt(int row, int fieldIndex) const {
         throw indexError(fieldIndex);
     const StoredValue v = d->stored(d->order()[size_t(row)], fieldIndex);
     return Impl::toValue(v, d->integerField[size_t(fieldIndex)]);
+}
+
+TBookmark TMemTable::BookmarkAt(int row) const {
+    d->requireActive();
+    if (row < 0 || row >= d->count())
+        throw tableError(*this, "List index out of bounds (" + std::to_string(row) + ")");
+    return d->bookmarkOf(d->order()[size_t(row)]);
 }
 
 void TMemTable::DisableControls() {

@@ -127,11 +127,13 @@ constexpr QSize ToolButtonSize(53, 36);
 
 // ---- the window -------------------------------------------------------------------------
 
-Tfrm_Teszt::Tfrm_Teszt(const WindowSettings& settings, QWidget* parent)
+Tfrm_Teszt::Tfrm_Teszt(const WindowSettings& settings, QWidget* parent,
+                       review::PairChangeSink* pairChanges)
     : QDialog(parent)
     , settings_(settings)
     , dialogs_(this, settings)
     , logic_(dialogs_) {
+    logic_.setPairChangeSink(pairChanges);
     setUpGridWindow(*this, FormName, fromCp1250("Teszt szerkeszt\xe9se"), TesztDesignFont());
     createGridActions(*this, Actions);
     // The title panel shows the file's name once the logic reports it.
@@ -235,7 +237,7 @@ void Tfrm_Teszt::fitColumns() {
         DBGrid1->setColumnWidth(column, width);
 }
 
-void TesztSzerkeszto(const WindowSettings& settings) {
-    Tfrm_Teszt frm(settings);
+void TesztSzerkeszto(const WindowSettings& settings, review::PairChangeSink* pairChanges) {
+    Tfrm_Teszt frm(settings, nullptr, pairChanges);
     frm.exec();
 }

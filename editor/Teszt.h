@@ -42,8 +42,10 @@ public:
     static constexpr int DesignHeight = 531;
 
     // The font size, the highlight colour and where the placement is kept come from the
-    // settings given.
-    explicit Tfrm_Teszt(const WindowSettings& settings, QWidget* parent = nullptr);
+    // settings given. Pairs changed by a save go to pairChanges, when given (it must outlive
+    // the window).
+    explicit Tfrm_Teszt(const WindowSettings& settings, QWidget* parent = nullptr,
+                        review::PairChangeSink* pairChanges = nullptr);
     ~Tfrm_Teszt() override;
 
     TesztLogic& logic() { return logic_; }
@@ -112,5 +114,7 @@ private:
     bool shown_ = false;
 };
 
-// Opens the test editor, modal, and returns when it has been closed.
-void TesztSzerkeszto(const WindowSettings& settings);
+// Opens the test editor, modal, and returns when it has been closed. The pairs its saves
+// change go to pairChanges, when given.
+void TesztSzerkeszto(const WindowSettings& settings,
+                     review::PairChangeSink* pairChanges = nullptr);

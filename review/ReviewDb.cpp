@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <sqlite3.h>
+#include <thread>
 #include <unordered_map>
 
 namespace review {
@@ -101,13 +102,52 @@ Card cardFrom(const sqlite::Statement& row) {
     return card;
 }
 
-// One review of the replay: enough to apply it and to order it.
+// One review of the replay.
 struct ReplayStep {
     qint64 card;
     qint64 time;
-    qint64 id;
     int rating;
 };
+
+// A log this long is replayed by several threads, at most this many.
+constexpr std::size_t ParallelReplaySteps = 100'000;
+constexpr std::size_t MaxReplayThreads = 4;
+
+// The log's reviews card by card (by card id), each card's in time order and, at the same
+// time, in the log's order. Card ids are dense, so they are counted out into place in linear
+// time; the log is appended as answers come, so a card's reviews are in time order already
+// unless a clock was set back.
+std::vector<ReplayStep> byCard(const std::vector<ReplayStep>& log, qint64 lastCard) {
+    auto byTime = [](const ReplayStep& a, const ReplayStep& b) { return a.time < b.time; };
+    std::vector<ReplayStep> steps;
+    const bool dense = lastCard >= 0 && lastCard <= qint64(4 * log.size() + 1024) &&
+                       std::all_of(log.begin(), log.end(), [&](const ReplayStep& step) {
+                           return step.card >= 0 && step.card <= lastCard;
+                       });
+    if (!dense) {
+        steps = log;
+        std::stable_sort(steps.begin(), steps.end(),
+                         [](const ReplayStep& a, const ReplayStep& b) { return a.card < b.card; });
+    } else {
+        std::vector<std::size_t> next(static_cast<std::size_t>(lastCard) + 2, 0);
+        for (const ReplayStep& step : log)
+            ++next[static_cast<std::size_t>(step.card) + 1];
+        for (std::size_t i = 1; i < next.size(); ++i)
+            next[i] += next[i - 1];
+        steps.resize(log.size());
+        for (const ReplayStep& step : log)
+            steps[next[static_cast<std::size_t>(step.card)]++] = step;
+    }
+    for (std::size_t begin = 0; begin < steps.size();) {
+        std::size_t end = begin + 1;
+        while (end < steps.size() && steps[end].card == steps[begin].card)
+            ++end;
+        if (!std::is_sorted(steps.begin() + begin, steps.begin() + end, byTime))
+            std::stable_sort(steps.begin() + begin, steps.begin() + end, byTime);
+        begin = end;
+    }
+    return steps;
+}
 
 // The program fuzzes the intervals; a replay gives the same dates, as the fuzz is seeded.
 FsrsParameters withFuzz(FsrsParameters parameters) {
@@ -224,13 +264,14 @@ void ReviewDb::openOrReplace() {
 void ReviewDb::open() {
     db_ = std::make_unique<sqlite::Database>(path_, true);
     db_->setBusyTimeout(BusyTimeoutMs);
+    // Before the journal mode: a new file's switch to WAL then waits for the disk only once.
+    db_->exec("PRAGMA synchronous=NORMAL");
     // The journal mode is kept in the file; asking again costs nothing once it is WAL.
     {
         sqlite::Statement mode(*db_, "PRAGMA journal_mode=WAL");
         mode.step();
     }
     db_->exec("PRAGMA foreign_keys=ON");
-    db_->exec("PRAGMA synchronous=NORMAL");
     migrate();
 }
 
@@ -317,10 +358,17 @@ FsrsCard ReviewDb::cardState(qint64 card) {
     return state;
 }
 
+const char* const ReviewDb::StoreStateSql =
+    "UPDATE cards SET state=?, stability=?, difficulty=?, due=?, last_review=?, "
+    "scheduled_days=?, reps=?, lapses=? WHERE id=?";
+
 void ReviewDb::storeState(qint64 card, const FsrsCard& state) {
-    sqlite::Statement update(
-        *db_, "UPDATE cards SET state=?, stability=?, difficulty=?, due=?, last_review=?, "
-              "scheduled_days=?, reps=?, lapses=? WHERE id=?");
+    sqlite::Statement update(*db_, StoreStateSql);
+    storeState(update, card, state);
+}
+
+// run() leaves the statement reset for the next card.
+void ReviewDb::storeState(sqlite::Statement& update, qint64 card, const FsrsCard& state) {
     update.bind(1, static_cast<int>(state.state)).bind(2, state.stability);
     update.bind(3, state.difficulty);
     if (state.state == CardState::New) {
@@ -398,30 +446,52 @@ FsrsCard ReviewDb::replayCard(qint64 card) {
 
 std::vector<std::pair<qint64, FsrsCard>> ReviewDb::replayedStates() {
     try {
-        std::vector<ReplayStep> steps;
+        std::vector<ReplayStep> log;
+        qint64 lastCard = 0;
         {
-            sqlite::Statement count(*db_, "SELECT count(*) FROM reviews");
+            sqlite::Statement count(*db_, "SELECT count(*), max(card_id) FROM reviews");
             count.step();
-            steps.reserve(static_cast<std::size_t>(count.int64(0)));
+            log.reserve(static_cast<std::size_t>(count.int64(0)));
+            lastCard = count.isNull(1) ? 0 : count.int64(1);
         }
-        // Read in the table's own order (the fastest), then ordered here.
+        // The table in its own order, the order the answers were appended: one pass, no index.
         sqlite::Statement select(
-            *db_, "SELECT card_id, time, id, rating FROM reviews WHERE rescheduled=1");
+            *db_, "SELECT card_id, time, rating FROM reviews WHERE rescheduled=1 ORDER BY id");
         while (select.step())
-            steps.push_back({select.int64(0), select.int64(1), select.int64(2), select.int32(3)});
-        std::sort(steps.begin(), steps.end(), [](const ReplayStep& a, const ReplayStep& b) {
-            if (a.card != b.card)
-                return a.card < b.card;
-            return a.time != b.time ? a.time < b.time : a.id < b.id;
-        });
-        std::vector<std::pair<qint64, FsrsCard>> states;
-        for (const ReplayStep& step : steps) {
-            if (states.empty() || states.back().first != step.card)
-                states.emplace_back(step.card, FsrsCard{});
-            FsrsCard& state = states.back().second;
-            state = scheduler_.next(state, step.time, static_cast<Rating>(step.rating),
-                                    fuzzSeed(step.card, step.time));
-        }
+            log.push_back({select.int64(0), select.int64(1), select.int32(2)});
+        const std::vector<ReplayStep> steps = byCard(log, lastCard);
+        log = std::vector<ReplayStep>();
+
+        // Where each card's reviews begin; the cards are independent, so long logs are shared
+        // out between threads.
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (i == 0 || steps[i].card != steps[i - 1].card)
+                starts.push_back(i);
+        std::vector<std::pair<qint64, FsrsCard>> states(starts.size());
+        auto replayCards = [&](std::size_t from, std::size_t to) {
+            for (std::size_t c = from; c < to; ++c) {
+                const std::size_t end = c + 1 < starts.size() ? starts[c + 1] : steps.size();
+                FsrsCard state;
+                for (std::size_t i = starts[c]; i < end; ++i) {
+                    const ReplayStep& step = steps[i];
+                    state = scheduler_.next(state, step.time, static_cast<Rating>(step.rating),
+                                            fuzzSeed(step.card, step.time));
+                }
+                states[c] = {steps[starts[c]].card, state};
+            }
+        };
+        const std::size_t threads =
+            steps.size() < ParallelReplaySteps
+                ? 1
+                : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MaxReplayThreads);
+        std::vector<std::thread> helpers;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(replayCards, starts.size() * t / threads,
+                                 starts.size() * (t + 1) / threads);
+        replayCards(0, starts.size() / threads);
+        for (std::thread& helper : helpers)
+            helper.join();
         return states;
     } catch (const std::exception& error) {
         rethrow(error);
@@ -434,8 +504,9 @@ void ReviewDb::replay() {
         const auto states = replayedStates();
         db_->exec("UPDATE cards SET state=0, stability=0, difficulty=0, due=NULL, "
                   "last_review=NULL, scheduled_days=0, reps=0, lapses=0");
+        sqlite::Statement update(*db_, StoreStateSql);
         for (const auto& [card, state] : states)
-            storeState(card, state);
+            storeState(update, card, state);
         transaction.commit();
     } catch (const std::exception& error) {
         rethrow(error);

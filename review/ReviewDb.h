@@ -2,6 +2,7 @@
 
 #include "review/Answer.h"
 #include "review/Fsrs.h"
+#include "review/PairChange.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@
 
 namespace sqlite {
 class Database;
-}
+class Statement;
+} // namespace sqlite
 
 // The review log: every graded answer of every drill, kept in the SQLite database Vemba.db in
 // the data folder, and the cards' scheduling states derived from it.
@@ -68,12 +70,6 @@ struct Review {
     QString mode;
     bool override = false;
     bool rescheduled = true;
-};
-
-// A pair whose texts the editor changed: its cards follow it in both directions.
-struct PairChange {
-    QString oldFirst, oldSecond; // nyelv1, nyelv2 before
-    QString newFirst, newSecond; // and after
 };
 
 struct TestStats {
@@ -143,6 +139,8 @@ private:
     qint64 cardId(const Answer& answer, qint64 test);
     FsrsCard cardState(qint64 card);
     void storeState(qint64 card, const FsrsCard& state);
+    void storeState(sqlite::Statement& update, qint64 card, const FsrsCard& state);
+    static const char* const StoreStateSql;
     FsrsCard replayCard(qint64 card);
     quint64 fuzzSeed(qint64 card, qint64 timeMs) const;
     [[noreturn]] void rethrow(const std::exception& error) const;

@@ -42,6 +42,21 @@ void ReviewLog::record(const Answer& answer) {
     }
 }
 
+void ReviewLog::pairsChanged(const std::vector<PairChange>& changes) {
+    if (db_ == nullptr || changes.empty())
+        return;
+    try {
+        db_->carryOver(changes);
+    } catch (const ReviewDbError& error) {
+        if (carryOverTold_ || !notice_)
+            return;
+        carryOverTold_ = true;
+        notice_(QStringLiteral("A tesztet elmentettem, de a megváltoztatott szópárok eddigi "
+                               "ismétléseit nem tudtam átvinni az új szövegekre (%1).")
+                    .arg(error.detail()));
+    }
+}
+
 void ReviewLog::setSettings(const ReviewSettings& settings) {
     settings_ = settings;
     if (!settings_.recording) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "review/Answer.h"
+#include "review/PairChange.h"
 #include "review/ReviewDb.h"
 #include "review/ReviewSettings.h"
 
@@ -14,8 +15,9 @@ namespace review {
 // The drill's answer sink over the review log. It opens Vemba.db when recording is on and
 // keeps a failing database from stopping the drill: a failure turns recording off until the
 // next drill begins (restart()), and each kind of failure is told once a run through the
-// notice function (the window shows it in a message box).
-class ReviewLog : public AnswerSink {
+// notice function (the window shows it in a message box). It also moves the cards of pairs
+// the editor changed to their new texts.
+class ReviewLog : public AnswerSink, public PairChangeSink {
 public:
     using Notice = std::function<void(const QString& message)>;
 
@@ -25,6 +27,9 @@ public:
     ~ReviewLog() override;
 
     void record(const Answer& answer) override;
+    // Carries the cards over; nothing while recording is off. A failure is told once a run
+    // and leaves the cards where they were.
+    void pairsChanged(const std::vector<PairChange>& changes) override;
 
     // A new drill begins: a drill stopped by a failure records again.
     void restart() { suspended_ = false; }
@@ -49,6 +54,7 @@ private:
     std::unique_ptr<ReviewDb> db_;
     bool suspended_ = false;
     std::set<Fault> told_;
+    bool carryOverTold_ = false;
 };
 
 } // namespace review

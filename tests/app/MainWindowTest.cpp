@@ -7,6 +7,8 @@
 #include "app/WheelToArrows.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
+#include "editor/Teszt.h"
+#include "editor/Teszt_Szerkeszt.h"
 #include "output/Hatarolt.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
@@ -1290,6 +1292,43 @@ TEST_F(MainWindowTest, AnswersAreLoggedAndTheDueCardsDrilledLater) {
     EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 0"));
     key(Qt::Key_M, Qt::ControlModifier);
     EXPECT_EQ(fromCp1250(boxes.shown().back().text), u("Ma nincs több esedékes szó."));
+}
+
+// The editor opened from the main window saves into the drilled test: the changed pair's card
+// keeps what was learnt.
+TEST_F(MainWindowTest, ThePairEditedInTheEditorKeepsItsCard) {
+    showActive();
+    window->setClock([] { return QDateTime(QDate(2026, 3, 2), QTime(12, 0)).toMSecsSinceEpoch(); });
+    const QString test = writeTest(dir, QStringLiteral("t.ask"), {{"alma", "aple"}});
+    openWithKeys(test);
+    key(Qt::Key_F2); // Good
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = dynamic_cast<Tfrm_Teszt*>(QApplication::activeModalWidget());
+        if (editor == nullptr)
+            return;
+        dialogs.choose(test);
+        editor->aMegnyit->trigger();
+        QTimer::singleShot(0, [&] {
+            auto* pair = dynamic_cast<Tfrm_Teszt_Szerkeszt*>(QApplication::activeModalWidget());
+            if (pair == nullptr)
+                return;
+            pair->DBEdit2->selectAll();
+            QTest::keyClicks(pair->DBEdit2, QStringLiteral("apple"));
+            pair->Button3->click();
+            edited = true;
+        });
+        editor->aSzerkeszt->trigger();
+        editor->aMentes->trigger();
+        editor->close();
+    });
+    key(Qt::Key_F8);
+    ASSERT_TRUE(edited);
+    review::ReviewDb& db = *window->reviewLog().database();
+    const auto card = db.findCard(u("alma"), u("apple"), review::Direction::AskFirst);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->state.reps, 1);
+    EXPECT_FALSE(db.findCard(u("alma"), u("aple"), review::Direction::AskFirst));
 }
 
 TEST_F(MainWindowTest, ADamagedLogIsPutAsideAndSaidOnce) {
