@@ -2,6 +2,7 @@
 
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SaveBackup.h"
 #include "ui/ShellFolders.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ void prepareDataFolder(ConfigValues& values) {
         values.AdatMappa = values.ProgramMappa;
     }
     QDir().mkpath(values.AdatMappa);
+    setSaveBackupDataFolder(values.AdatMappa);
 }
 
 const ConfigValues& config() {
@@ -57,6 +59,7 @@ const ConfigValues& config() {
 
 void initConfig(const QString& executablePath, const TRect& workArea) {
     globalConfig() = makeConfigValues(executablePath, workArea, KozosAdatMappa());
+    setSaveBackupDataFolder(globalConfig().AdatMappa);
 }
 
 void prepareDataFolder() {

@@ -1,6 +1,7 @@
 #include "app/Drill.h"
 
 #include "data/FieldSets.h"
+#include "data/TestFileCheck.h"
 
 #include <QFileInfo>
 #include <utility>
@@ -79,6 +80,8 @@ Drill::~Drill() {
 }
 
 void Drill::TesztMegnyitas(const QString& path, bool append) {
+    // A file that is not a test leaves the drill as it was.
+    requireTestFile(path, append ? tbl1_ : tbl_);
     random_.Reseed();
     if (append)
         appendTest(path);

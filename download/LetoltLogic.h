@@ -30,8 +30,8 @@ struct LetoltSettings {
 };
 
 // The download window without its widgets: the catalogue table Tbl, the search field, the
-// position text and the window's commands. Downloads fail silently: the commands say only
-// whether they succeeded. Other failures (the table's, a local catalogue that cannot be read)
+// position text and the window's commands. A failed download or refresh leaves its message in
+// FailureMessage() for the window to show. Other failures (the table's, a local catalogue that cannot be read)
 // are thrown as VembaError for the window to show.
 class LetoltLogic : public QObject {
     Q_OBJECT
@@ -58,6 +58,12 @@ public:
     // save and downloads the test there. True when the test was downloaded; ResultPath() then
     // names it. A cancelled dialog or a failed download returns false.
     bool aLetoltExecute();
+
+    // Why the last aFrissit or aLetolt failed: "A lista frissítése nem sikerült: REASON", "A
+    // letöltés nem sikerült: REASON" with the HTTP status or network error, or the message of
+    // a download that is not a test or not a catalogue. Empty after a success, a cancelled
+    // dialog or a download the user cancelled.
+    const QString& FailureMessage() const { return failureMessage_; }
 
     // The path of the test downloaded last; empty until one was.
     const QString& ResultPath() const { return resultPath_; }
@@ -86,6 +92,7 @@ Q_SIGNALS:
 
 private:
     void refreshPosition();
+    void noteFailure(const DownloadResult& result, const char* prefix);
 
     LetoltPrompts& prompts_;
     LetoltSettings settings_;
@@ -93,5 +100,6 @@ private:
     GridSearch search_{tbl_, "nyelv"};
     FileDialogSettings saveDialog1_;
     QString resultPath_;
+    QString failureMessage_;
     QString positionText_;
 };

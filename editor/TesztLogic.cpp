@@ -1,6 +1,7 @@
 #include "editor/TesztLogic.h"
 
 #include "data/FieldSets.h"
+#include "data/TestFileCheck.h"
 #include "editor/CsvImport.h"
 #include "platform/Cp1250.h"
 #include "ui/MessageBoxes.h"
@@ -232,6 +233,8 @@ void TesztLogic::write() {
 // A file that could not be read leaves the test untitled: keeping its name would let the
 // next "Mentés" replace it, unasked, with whatever part of it was read.
 void TesztLogic::load(const QString& path) {
+    // A file that is not a test leaves the editor as it was.
+    requireTestFile(path, tbl_);
     setFileName(path);
     tbl_.EmptyTable();
     try {
