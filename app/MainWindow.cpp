@@ -10,6 +10,8 @@
 #include "output/ListaNyomtatas.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
+#include "platform/Error.h"
+#include "platform/SaveBackup.h"
 #include "ui/ImageList.h"
 #include "ui/Links.h"
 #include "ui/Logo.h"
@@ -520,6 +522,7 @@ void Tfrm_Main::aMegnyit2Execute() {
 }
 
 void Tfrm_Main::aMentExecute() {
+    requireTest();
     if (saveDialog_.fileName.isEmpty() && saveDialog_.initialDir.isEmpty())
         saveDialog_.initialDir = QFileInfo(Beall().UtolsoFile).absolutePath();
     if (SaveFileDialog(saveDialog_, this))
@@ -572,10 +575,12 @@ void Tfrm_Main::aNevjegyExecute() {
 
 // The export dialog on the drill table, in the drill's order.
 void Tfrm_Main::aExcelbeExecute() {
+    requireTest();
     HataroltExport(drill_.Tbl(), QString(), this, opener_);
 }
 
 void Tfrm_Main::aSQLExpExecute() {
+    requireTest();
     const std::string text = SQLExportText(drill_.Tbl());
     QGuiApplication::clipboard()->setText(fromCp1250(text));
 }
@@ -583,6 +588,7 @@ void Tfrm_Main::aSQLExpExecute() {
 // The page of the drill in its shuffled order, the second language first when the direction
 // is "Második nyelv"; the test's file name is the title.
 void Tfrm_Main::aHtmlExecute() {
+    requireTest();
     const bool masodikElol = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
     HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toCp1250(drill_.StatusPanelText(0)), {},
                {}, Exe, this);
@@ -599,10 +605,24 @@ void Tfrm_Main::aNyomtatKepExecute() {
 // The word list of the drill in its shuffled order, titled with the test's file name, its
 // columns in the order of the direction ("Vegyesen" as the first language first).
 void Tfrm_Main::ListaNyomtatasDrill(bool print) {
+    requireTest();
     const bool secondFirst = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
     ListaNyomtatas(drill_.Tbl(), toCp1250(drill_.StatusPanelText(0)),
                    secondFirst ? "nyelv2" : "nyelv1", secondFirst ? "nyelv1" : "nyelv2", print,
                    this);
+}
+
+// The commands that work on the drill's pairs say so plainly before a test is open.
+void Tfrm_Main::requireTest() const {
+    if (!drill_.Tbl().Active())
+        throw VembaError("Nincs megnyitott teszt.");
+}
+
+void Tfrm_Main::reportInterruptedSaves() {
+    for (const InterruptedSave& save : interruptedSaves(config().AdatMappa)) {
+        HibaUzenet(interruptedSaveMessage(save), this);
+        forgetInterruptedSave(save);
+    }
 }
 
 void Tfrm_Main::LinkInditas(std::string_view address) {

@@ -188,7 +188,7 @@ DownloadResult downloadTo(const QString& address, QIODevice& device,
 }
 
 DownloadResult downloadToFile(const QString& address, const QString& destination,
-                              const DownloadSettings& settings) {
+                              const DownloadSettings& settings, const DownloadCheck& check) {
     QString reason;
     if (!downloadUrl(address, &reason).isValid())
         return {false, reason};

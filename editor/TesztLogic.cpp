@@ -56,6 +56,8 @@ TesztLogic::TesztLogic(TesztPrompts& prompts, QObject* parent)
     tbl_.AfterScroll = [this](TMemTable& table) { TblAfterScroll(table); };
     tbl_.AddObserver(this);
     openEditorTable(tbl_);
+    // The save step asks its own question before it replaces a file.
+    saveDialog1_.confirmOverwrite = false;
 }
 
 TesztLogic::~TesztLogic() {
