@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
@@ -192,6 +194,15 @@ DownloadResult downloadToFile(const QString& address, const QString& destination
     QString reason;
     if (!downloadUrl(address, &reason).isValid())
         return {false, reason};
+    // A destination that cannot be written fails before the server is asked.
+    {
+        QSaveFile probe(destination);
+        probe.setDirectWriteFallback(false);
+        const QFileInfo target(destination);
+        if (!probe.open(QIODevice::WriteOnly) && !(target.isFile() && target.isWritable()))
+            return {false, destination + QStringLiteral(": ") + probe.errorString()};
+        probe.cancelWriting();
+    }
     // A large test never sits in memory whole: it waits in a temporary file until it is
     // complete and checked.
     QTemporaryFile body;

@@ -151,7 +151,7 @@ TEST_F(CliDownloadTest, FailedRefreshPrintsNothingAndKeepsTheLocalCopy) {
         QString err;
     } failures[] = {
         {serve("/lap", HttpTestServer::ok(HtmlPage, "text/html")),
-         QStringLiteral("vemba-cli: the download is not a catalogue\n")},
+         QStringLiteral("vemba-cli: A letöltött lista nem Vemba-katalógus.\n")},
         {serve("/nincs", HttpTestServer::status(404, "Not Found", HtmlPage)),
          QStringLiteral("vemba-cli: HTTP 404 Not Found\n")},
         {QStringLiteral("ftp://127.0.0.1/vemba.csv"),

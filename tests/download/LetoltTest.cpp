@@ -155,7 +155,9 @@ TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
     EXPECT_EQ(files.shown()[0].kind, ScriptedFileDialogs::Kind::Save);
     EXPECT_TRUE(frm->isVisible());
     EXPECT_FALSE(QFileInfo::exists(path("lecke.ask")));
-    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, cp("A letöltés nem sikerült: no address given"));
     EXPECT_FALSE(QFileInfo::exists(local())) << "opening downloads nothing";
 }
 
@@ -251,7 +253,10 @@ TEST_F(LetoltTest, EnterInTheGridAndDoubleClickStartTheDownload) {
     EXPECT_EQ(files.shown()[0].settings.fileName, QStringLiteral("hiba.ask"));
     EXPECT_TRUE(frm->isVisible()) << "a failed download keeps the window open";
     EXPECT_FALSE(QFileInfo::exists(path("allatok.ask")));
-    EXPECT_TRUE(boxes.shown().empty()) << "downloads fail silently";
+    ASSERT_EQ(boxes.shown().size(), 1u) << "a failed download says why";
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.starts_with(cp("A letöltés nem sikerült: ")))
+        << boxes.shown()[0].text;
 
     files.cancel();
     Q_EMIT frm->DBGrid1->dblClick();
@@ -329,7 +334,7 @@ TEST_F(LetoltTest, F5FetchesTheCatalogueAndSortsItWithCase) {
     EXPECT_EQ(readAll(local()), catalogueBytes(entries));
 }
 
-TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListSilently) {
+TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListAndSaysSo) {
     writeLocal();
     server.serve(QStringLiteral("/data/vemba.csv"),
                  HttpTestServer::ok("<html><body>Karbantart\xe1s</body></html>", "text/html"));
@@ -338,7 +343,9 @@ TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListSilently) {
     frm->aFrissit->trigger();
     EXPECT_EQ(shownRows(*frm->DBGrid1), before);
     EXPECT_EQ(readAll(local()), catalogueBytes(entries));
-    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, cp("A letöltött lista nem Vemba-katalógus."));
 }
 
 // ---- search and sort ------------------------------------------------------------------------

@@ -80,19 +80,20 @@ const std::vector<std::string> Drill = {"sorszam", "nyelv1", "nyelv2"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextCases,
     ::testing::Values(
-        // A value holding the delimiter is written unchanged without a qualifier.
+        // Without a qualifier a value holding the delimiter is enclosed in quotation marks;
+        // one that merely holds a mark inside stays bare.
         TextCase{"DefaultsHeaderOfDisplayNames", options(Drill),
-                 "sorszam;Első nyelv;Második nyelv;¶7;alma;apple;¶;say \"hi\";a;b,c'd;¶"},
+                 "sorszam;Első nyelv;Második nyelv;¶7;alma;apple;¶;say \"hi\";\"a;b,c'd\";¶"},
         TextCase{"FieldNamesInTheHeader", options(Drill, [](auto& o) { o.FieldNames = true; }),
-                 "sorszam;nyelv1;nyelv2;¶7;alma;apple;¶;say \"hi\";a;b,c'd;¶"},
+                 "sorszam;nyelv1;nyelv2;¶7;alma;apple;¶;say \"hi\";\"a;b,c'd\";¶"},
         TextCase{"NoHeaderMakesAnEmptyFirstLine",
                  options(Drill, [](auto& o) { o.NoHeader = true; }),
-                 "¶7;alma;apple;¶;say \"hi\";a;b,c'd;¶"},
+                 "¶7;alma;apple;¶;say \"hi\";\"a;b,c'd\";¶"},
         TextCase{"Tab", options(Drill, [](auto& o) { o.Delimiter = '\t'; }),
                  "sorszam\tElső nyelv\tMásodik nyelv\t¶7\talma\tapple\t¶\tsay \"hi\"\ta;b,c'd\t¶"},
-        TextCase{"CommaInsideAValueStaysUnchanged",
+        TextCase{"CommaInsideAValueIsQuoted",
                  options({"nyelv2"}, [](auto& o) { o.Delimiter = ','; }),
-                 "Második nyelv,¶apple,¶a;b,c'd,¶"},
+                 "Második nyelv,¶apple,¶\"a;b,c'd\",¶"},
         TextCase{"Pipe", options({"sorszam"}, [](auto& o) { o.Delimiter = '|'; }),
                  "sorszam|¶7|¶|¶"},
         TextCase{"DoubleQuoteIsDoubledInsideValuesAndLabels",
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "'Második nyelv';¶'apple';¶'a;b,c''d';¶"},
         TextCase{"NoFieldTickedGivesEmptyLines", options({}), "¶¶¶"},
         TextCase{"TickedFieldsKeepTheTablesOrder", options({"nyelv2", "sorszam"}),
-                 "sorszam;Második nyelv;¶7;apple;¶;a;b,c'd;¶"},
+                 "sorszam;Második nyelv;¶7;apple;¶;\"a;b,c'd\";¶"},
         TextCase{"NamesOfNoFieldAreIgnored", options({"nincs", "nyelv1"}),
                  "Első nyelv;¶alma;¶say \"hi\";¶"}));
 

@@ -345,7 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HataroltTextCases,
     ::testing::Values(
         TextCase{"Defaults", [](Tfrm_Hatarolt&) {},
-                 "sorszam;Első nyelv;Második nyelv;¶70000;tűz;fire;¶2;say \"hi\";a;b;¶3;ő;;¶"},
+                 "sorszam;Első nyelv;Második nyelv;¶70000;tűz;fire;¶2;say \"hi\";\"a;b\";¶3;ő;;¶"},
         TextCase{"NamesInTheHeaderTabAndDoubleQuotes",
                  [](Tfrm_Hatarolt& d) {
                      d.CheckBox2->setChecked(true);
@@ -361,12 +361,12 @@ INSTANTIATE_TEST_SUITE_P(
                      d.RadioGroup1Items->button(1)->setChecked(true);
                  },
                  "¶'70000','tűz','fire',¶'2','say \"hi\"','a;b',¶'3','ő','',¶"},
-        TextCase{"DelimiterInsideAValueIsWrittenUnchanged",
+        TextCase{"DelimiterInsideAValueIsQuoted",
                  [](Tfrm_Hatarolt& d) {
                      d.CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
                      d.CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
                  },
-                 "Második nyelv;¶fire;¶a;b;¶;¶"},
+                 "Második nyelv;¶fire;¶\"a;b\";¶;¶"},
         TextCase{"PipeAfterEveryField",
                  [](Tfrm_Hatarolt& d) {
                      d.RadioGroup2Items->button(3)->setChecked(true);
