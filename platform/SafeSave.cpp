@@ -153,19 +153,25 @@ std::optional<QString> saveInPlace(const QString& path, const FileContentWriter&
     Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0)
         return refusal;
+    // The old content is kept on disk until the new one is: an interrupted save leaves the
+    // copy and its note, which the next start reports. The copy comes first, since the
+    // reservation below may already lengthen the file.
+    QString backupFailure;
+    std::optional<SaveBackup> backup = SaveBackup::make(path, &backupFailure);
+    if (!backup)
+        return backupFailure;
     // Until the reservation succeeds nothing of the old content has changed.
     int error = 0;
     while (!content.isEmpty() &&
            (error = ::posix_fallocate(fd.get(), 0, off_t(content.size()))) == EINTR) {
     }
-    if (error != 0)
+    if (error != 0) {
+        // A failed reservation may leave the file longer; its old length comes back.
+        if (!restoreFrom(fd.get(), backup->copy()))
+            return systemError(error);
+        backup->discard();
         return systemError(error);
-    // The old content is kept on disk until the new one is: an interrupted save leaves the
-    // copy and its note, which the next start reports.
-    QString backupFailure;
-    std::optional<SaveBackup> backup = SaveBackup::make(path, &backupFailure);
-    if (!backup)
-        return backupFailure;
+    }
     error = overwrite(fd.get(), content);
     if (error != 0 && restoreFrom(fd.get(), backup->copy()))
         backup->discard();

@@ -125,10 +125,11 @@ TEST_F(SaveBackupTest, KillDuringAnInPlaceExportLeavesOldOrNewOrTheCopy) {
 
     // One complete run gives the new content and how long a run takes.
     writeAll(target(), old);
-    QElapsedTimer clock;
-    clock.start();
     QProcess complete;
     complete.start(helper, arguments);
+    ASSERT_TRUE(complete.waitForReadyRead(60000));
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(complete.waitForFinished(120000));
     if (complete.exitCode() == 3)
         GTEST_SKIP() << complete.readAllStandardError().toStdString();
@@ -142,13 +143,26 @@ TEST_F(SaveBackupTest, KillDuringAnInPlaceExportLeavesOldOrNewOrTheCopy) {
 
     QRandomGenerator random(12);
     int interrupted = 0;
+    // The kills fall inside the export, from its start to its end.
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         writeAll(target(), old);
         QProcess run;
         run.start(helper, arguments);
         ASSERT_TRUE(run.waitForReadyRead(60000));
-        QThread::msleep(random.bounded(quint32(std::max<qint64>(runMs, 20))));
+        if (round % 2 == 0) {
+            QThread::msleep(random.bounded(quint32(std::max<qint64>(runMs, 20))));
+        } else {
+            // The other half falls into the overwrite itself: from the moment the copy's note
+            // exists, up to 12 ms on.
+            const QDir notes(data + QStringLiteral("/Mentes"));
+            QElapsedTimer waited;
+            waited.start();
+            while (notes.entryList({QStringLiteral("*.hova")}, QDir::Files).isEmpty() &&
+                   run.state() == QProcess::Running && waited.elapsed() < 60000) {
+            }
+            QThread::usleep(random.bounded(12000u));
+        }
         ::kill(pid_t(run.processId()), SIGKILL);
         run.waitForFinished(10000);
         QFile::setPermissions(files, QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     TDelimitedTextExport exporter;
+    exporter.Options.Fields = {"nyelv1", "nyelv2"};
     exporter.ExportToFile(table, target);
     return 0;
 }
