@@ -137,6 +137,8 @@ TestFileKind testFileKind(QIODevice& device, const TMemTable& table) {
     bool inTable = false;
     bool inIndexes = false;
     int fieldLines = 0;
+    // A file that starts as a test and then breaks off is a damaged test.
+    bool versionLine = false;
     while (lines.next(line)) {
         const std::string mark = firstValue(line);
         if (mark == "@@TABLEDEF START@@") {
@@ -149,7 +151,7 @@ TestFileKind testFileKind(QIODevice& device, const TMemTable& table) {
         } else if (mark == "@@INDEXDEF END@@") {
             inIndexes = false;
         } else if (isMark(mark)) {
-            // the version line
+            versionLine = true;
         } else if (inTable) {
             if (!inIndexes)
                 ++fieldLines;
@@ -161,10 +163,10 @@ TestFileKind testFileKind(QIODevice& device, const TMemTable& table) {
             for (const std::string& name : values(line))
                 if (names.count(asciiCapitals(name)) != 0)
                     return TestFileKind::Test;
-            return TestFileKind::NotATest;
+            return versionLine ? TestFileKind::Damaged : TestFileKind::NotATest;
         }
     }
-    if (inTable)
+    if (inTable || versionLine)
         return TestFileKind::Damaged;
     return TestFileKind::NotATest;
 }

@@ -12,7 +12,8 @@ class TMemTable;
 enum class TestFileKind {
     Test,     // a definition block, or a header line naming at least one of the table's fields
     NotATest, // empty, or no definition block and a header naming none of the fields
-    Damaged,  // the file ends inside its definition block, or the block defines no field
+    Damaged,  // the file ends inside its definition block, the block defines no field, or the
+              // file breaks off after its version line
 };
 
 // Reads the device from its current position up to the header line (the whole definition
