@@ -253,3 +253,51 @@ TEST(WorkbookRule, ExtensionFromTheLastDotInCapitals) {
 }
 
 } // namespace
+
+// Without a qualifier exactly the values that would break their row are enclosed in quotation
+// marks (the marks inside doubled): the delimiter, CR, LF, or a mark at the start. Every other
+// value, and a header without such names, stays byte for byte as it was.
+TEST_F(TextTest, WithoutAQualifierOnlyValuesThatBreakTheirRowAreQuoted) {
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"alma", "alma"},
+        {"a;b", "\"a;b\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"lone\nLF", "\"lone\nLF\""},
+        {"lone\rCR", "\"lone\rCR\""},
+        {"\"quoted\" start", "\"\"\"quoted\"\" start\""},
+        {"mid \"mark\"", "mid \"mark\""},
+        {"-s\xe1g", "-s\xe1g"},
+        {"=1+2", "=1+2"},
+        {"@home", "@home"},
+        {"a,b", "a,b"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        table.EmptyTable();
+        table.Append();
+        table.SetFieldValue("nyelv1", std::string(c.value));
+        table.Post();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        exporter.Options = options({"nyelv1"}, [](auto& o) { o.NoHeader = true; });
+        exporter.ExportToStream(table, buffer);
+        EXPECT_EQ(buffer.data(), QByteArray("\r\n") + c.written + ";\r\n");
+    }
+}
+
+TEST_F(TextTest, AHeaderNameHoldingTheDelimiterIsQuotedToo) {
+    table.Close();
+    table.ClearFields();
+    table.AddField("a", TFieldType::String, 10, "Sz\xf3;jelent\xe9s");
+    table.AddField("b", TFieldType::String, 10, "Megjegyz\xe9s");
+    table.Open();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    exporter.Options = options({"a", "b"});
+    exporter.ExportToStream(table, buffer);
+    EXPECT_EQ(buffer.data(), QByteArray("\"Sz\xf3;jelent\xe9s\";Megjegyz\xe9s;\r\n"));
+}
