@@ -500,6 +500,35 @@ TEST_F(HataroltTest, OpenAfterExportLaunchesTheFileAndClosesTheDialog) {
     EXPECT_EQ(dialog().result(), QDialog::Accepted);
 }
 
+// A name outside the code page reaches the desktop as its file address; a desktop that cannot
+// open it is reported, and the export stays done.
+TEST_F(HataroltTest, OpenAfterExportTakesAnyNameAndReportsAFailure) {
+    dialog().CheckBox4->setChecked(true);
+    exportTo("日本語 szavak.csv");
+    ASSERT_EQ(opener->urls.size(), 1u);
+    EXPECT_EQ(opener->urls[0].toLocalFile(), path("日本語 szavak.csv"));
+    EXPECT_EQ(boxes.shown().size(), 1u) << "only the export's own message";
+
+    class RefusingOpener : public TStarterOpener {
+    public:
+        bool OpenUrl(const QUrl&) override { return false; }
+        bool StartProgram(const QString&, const QStringList&, const QString&) override {
+            return false;
+        }
+    };
+    boxes.clear();
+    Tfrm_Hatarolt refused(table, path("out.csv"), nullptr, std::make_shared<RefusingOpener>());
+    refused.show();
+    refused.CheckBox4->setChecked(true);
+    refused.Edit1->setText(path("másik ✓.csv"));
+    refused.Button1->click();
+    EXPECT_TRUE(QFileInfo::exists(path("másik ✓.csv")));
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown().back().text,
+              TStarter::OpenFailureMessage(path("másik ✓.csv")));
+}
+
 // ---- the workbook export ------------------------------------------------------------------
 
 struct ExtensionRow {
