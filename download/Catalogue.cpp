@@ -38,9 +38,8 @@ DownloadResult checkCatalogue(QBuffer& download) {
 }
 
 DownloadResult writeLocalCopy(const QByteArray& bytes, const QString& path) {
-    const std::optional<QString> failure = saveFileSafely(path, [&bytes](QIODevice& device) {
-        return device.write(bytes) == bytes.size();
-    });
+    const std::optional<QString> failure = saveFileSafely(
+        path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); });
     if (failure)
         return {false, path + QStringLiteral(": ") + *failure};
     return {true, {}};

@@ -31,8 +31,8 @@ struct LetoltSettings {
 
 // The download window without its widgets: the catalogue table Tbl, the search field, the
 // position text and the window's commands. A failed download or refresh leaves its message in
-// FailureMessage() for the window to show. Other failures (the table's, a local catalogue that cannot be read)
-// are thrown as VembaError for the window to show.
+// FailureMessage() for the window to show. Other failures (the table's, a local catalogue that
+// cannot be read) are thrown as VembaError for the window to show.
 class LetoltLogic : public QObject {
     Q_OBJECT
 

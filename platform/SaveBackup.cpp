@@ -25,8 +25,8 @@ QString backupFolderOf(const QString& dataFolder) {
 
 // Writes the whole content to a new file and syncs it; 0 or the system's error number.
 int writeSynced(const QString& path, const char* data, qint64 size) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     int error = 0;
@@ -51,8 +51,8 @@ int copySynced(const QString& from, const QString& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return EACCES;
-    const int fd = ::open(QFile::encodeName(to).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     int error = 0;
@@ -85,7 +85,8 @@ int copySynced(const QString& from, const QString& to) {
 }
 
 void syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -149,8 +150,8 @@ void SaveBackup::discard() {
 std::vector<InterruptedSave> interruptedSaves(const QString& dataFolder) {
     std::vector<InterruptedSave> found;
     const QDir folder(backupFolderOf(dataFolder));
-    const QStringList notes =
-        folder.entryList({QStringLiteral("*") + QLatin1String(NoteSuffix)}, QDir::Files, QDir::Name);
+    const QStringList notes = folder.entryList({QStringLiteral("*") + QLatin1String(NoteSuffix)},
+                                               QDir::Files, QDir::Name);
     for (const QString& name : notes) {
         QFile note(folder.filePath(name));
         if (note.size() > 64 * 1024 || !note.open(QIODevice::ReadOnly))

@@ -122,9 +122,8 @@ bool SaveFileDialog(FileDialogSettings& dialog, QWidget* owner) {
         if (!dialog.confirmOverwrite || !QFileInfo::exists(dialog.fileName))
             return true;
         const std::string caption =
-            dialog.title.empty()
-                ? toCp1250(QCoreApplication::translate("QFileDialog", "Save As"))
-                : dialog.title;
+            dialog.title.empty() ? toCp1250(QCoreApplication::translate("QFileDialog", "Save As"))
+                                 : dialog.title;
         if (IgenNem(overwriteConfirmation(dialog.fileName), caption, owner))
             return true;
     }

@@ -40,8 +40,8 @@ int TStarter::OpenDocument(const QString& path) {
     const QFileInfo file(path);
     int error = ErrorFileNotFound;
     if (!path.isEmpty() && file.exists())
-        error = opener_->OpenUrl(QUrl::fromLocalFile(file.absoluteFilePath())) ? 0
-                                                                                : ErrorNoAssociation;
+        error =
+            opener_->OpenUrl(QUrl::fromLocalFile(file.absoluteFilePath())) ? 0 : ErrorNoAssociation;
     if (error != 0)
         failed(error);
     return error;

@@ -923,9 +923,8 @@ TEST_F(MainWindowTest, AnInterruptedSaveIsReportedOnceAtTheNextStart) {
     window->reportInterruptedSaves();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
-    EXPECT_EQ(boxes.shown()[0].text,
-              "Egy ment\xe9s megszakadt; az el\xf5z\xf5 v\xe1ltozat: " + toCp1250(backup->copy()) +
-                  "\n" + toCp1250(target));
+    EXPECT_EQ(boxes.shown()[0].text, "Egy ment\xe9s megszakadt; az el\xf5z\xf5 v\xe1ltozat: " +
+                                         toCp1250(backup->copy()) + "\n" + toCp1250(target));
     EXPECT_EQ(readAll(backup->copy()), "old") << "the copy stays for the user";
 
     boxes.clear();

@@ -651,17 +651,22 @@ TEST(CliFiles, SpecialFilesAndFilesThatAreNoTest) {
         int status;
         QString err;
     } cases[] = {
-        {{QStringLiteral("info"), QStringLiteral("/dev/zero")}, 1,
+        {{QStringLiteral("info"), QStringLiteral("/dev/zero")},
+         1,
          QStringLiteral("vemba-cli: Nem szabályos fájl: /dev/zero\n")},
-        {{QStringLiteral("convert"), QStringLiteral("/dev/zero"), out}, 1,
+        {{QStringLiteral("convert"), QStringLiteral("/dev/zero"), out},
+         1,
          QStringLiteral("vemba-cli: Nem szabályos fájl: /dev/zero\n")},
-        {{QStringLiteral("convert"), QStringLiteral("--import"), dir.path(), out}, 1,
+        {{QStringLiteral("convert"), QStringLiteral("--import"), dir.path(), out},
+         1,
          QStringLiteral("vemba-cli: Nem szabályos fájl: ") + dir.path() + QLatin1Char('\n')},
-        {{QStringLiteral("convert"), QStringLiteral("--shuffle"), page, out}, 1,
+        {{QStringLiteral("convert"), QStringLiteral("--shuffle"), page, out},
+         1,
          QStringLiteral("vemba-cli: A fájl nem Vemba-teszt: ") + page + QLatin1Char('\n')},
         {{QStringLiteral("convert"), QStringLiteral("--shuffle"), QStringLiteral("--append"), page,
           test, out},
-         1, QStringLiteral("vemba-cli: A fájl nem Vemba-teszt: ") + page + QLatin1Char('\n')},
+         1,
+         QStringLiteral("vemba-cli: A fájl nem Vemba-teszt: ") + page + QLatin1Char('\n')},
         {{QStringLiteral("convert"), page, out}, 0, QString()},
     };
     for (const auto& c : cases) {

@@ -27,12 +27,13 @@ void PrintTo(const KindCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const QByteArray Definitions = "\"@@FILE VERSION@@\",\"251\"\r\n"
-                               "\"@@TABLEDEF START@@\"\r\n"
-                               "\"nyelv1=String,255,\"\"Els\xf5 nyelv\"\",\"\"\"\",255,Data,\"\"\"\"\"\r\n"
-                               "\"@@INDEXDEF START@@\"\r\n"
-                               "\"@@INDEXDEF END@@\"\r\n"
-                               "\"@@TABLEDEF END@@\"\r\n";
+const QByteArray Definitions =
+    "\"@@FILE VERSION@@\",\"251\"\r\n"
+    "\"@@TABLEDEF START@@\"\r\n"
+    "\"nyelv1=String,255,\"\"Els\xf5 nyelv\"\",\"\"\"\",255,Data,\"\"\"\"\"\r\n"
+    "\"@@INDEXDEF START@@\"\r\n"
+    "\"@@INDEXDEF END@@\"\r\n"
+    "\"@@TABLEDEF END@@\"\r\n";
 
 const KindCase KindCases[] = {
     {"Empty", "", TestFileKind::NotATest},

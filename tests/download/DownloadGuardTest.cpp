@@ -62,7 +62,6 @@ QString refusedUrl() {
     return QStringLiteral("http://127.0.0.1:%1/t.ask").arg(port);
 }
 
-
 class DownloadGuardTest : public ::testing::Test {
 protected:
     QString serve(HttpTestServer::Response response) {
@@ -89,8 +88,8 @@ void PrintTo(const BodyCase& c, std::ostream* os) {
 }
 
 const BodyCase BodyCases[] = {
-    {"RandomBytes", [] { return HttpTestServer::ok(randomBytes(4000), "application/octet-stream"); },
-     false},
+    {"RandomBytes",
+     [] { return HttpTestServer::ok(randomBytes(4000), "application/octet-stream"); }, false},
     {"HtmlPage", [] { return HttpTestServer::ok(HtmlPage, "text/html"); }, false},
     {"NoContent", [] { return raw("HTTP/1.1 204 No Content\r\n", ""); }, false},
     {"EmptyBody", [] { return HttpTestServer::ok(""); }, false},
@@ -114,8 +113,7 @@ TEST_P(DownloadBody, OnlyATestReplacesTheOldFile) {
         EXPECT_EQ(readAll(out), NewTest);
     } else {
         EXPECT_TRUE(result.Rejected);
-        EXPECT_EQ(result.Reason,
-                  QStringLiteral("A letöltött fájl nem Vemba-teszt.\n") + url);
+        EXPECT_EQ(result.Reason, QStringLiteral("A letöltött fájl nem Vemba-teszt.\n") + url);
         EXPECT_EQ(readAll(out), OldTest);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -127,9 +125,10 @@ INSTANTIATE_TEST_SUITE_P(Bodies, DownloadBody, ::testing::ValuesIn(BodyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadGuardTest, CatalogueRefreshRejectsWhatIsNotACatalogue) {
-    for (const QByteArray& body : {HtmlPage, randomBytes(2000), QByteArray(),
-                                   QByteArray("\"@@TABLEDEF START@@\"\r\n\"x=String,5,\"\"\"\","
-                                              "\"\"\"\",5\"\r\n\"@@TABLEDEF END@@\"\r\n\"x\"\r\n")}) {
+    for (const QByteArray& body :
+         {HtmlPage, randomBytes(2000), QByteArray(),
+          QByteArray("\"@@TABLEDEF START@@\"\r\n\"x=String,5,\"\"\"\","
+                     "\"\"\"\",5\"\r\n\"@@TABLEDEF END@@\"\r\n\"x\"\r\n")}) {
         TMemTable table("Tbl");
         openEmptyCatalogue(table);
         const DownloadResult result =
@@ -218,8 +217,7 @@ struct FailureCase {
     const char* reason; // after the window's prefix
 };
 
-class WindowFailure : public DownloadGuardTest,
-                      public ::testing::WithParamInterface<FailureCase> {
+class WindowFailure : public DownloadGuardTest, public ::testing::WithParamInterface<FailureCase> {
 public:
     QString serveFor(HttpTestServer::Response response) { return serve(std::move(response)); }
 };
@@ -251,12 +249,11 @@ TEST_P(WindowFailure, DownloadAndRefreshSayWhatFailed) {
     logic.Megnyitas();
 
     EXPECT_FALSE(logic.aFrissitExecute());
-    EXPECT_EQ(logic.FailureMessage(),
-              QStringLiteral("A lista frissítése nem sikerült: ") + QString::fromUtf8(GetParam().reason));
+    EXPECT_EQ(logic.FailureMessage(), QStringLiteral("A lista frissítése nem sikerült: ") +
+                                          QString::fromUtf8(GetParam().reason));
 
     // The link of the only entry is the failing address.
-    writeAll(localCatalogueFile(dir.path()),
-             catalogueBytes(url));
+    writeAll(localCatalogueFile(dir.path()), catalogueBytes(url));
     logic.Megnyitas();
     EXPECT_FALSE(logic.aLetoltExecute());
     EXPECT_EQ(logic.FailureMessage(),
@@ -271,8 +268,7 @@ TEST_F(DownloadGuardTest, TheWindowNamesADownloadThatIsNotATest) {
     const QString url = serve(HttpTestServer::ok(HtmlPage, "text/html"));
     NoPrompts prompts(path(QStringLiteral("lecke.ask")));
     LetoltLogic logic(prompts, {dir.path(), url, dir.path(), quick});
-    writeAll(localCatalogueFile(dir.path()),
-             catalogueBytes(url));
+    writeAll(localCatalogueFile(dir.path()), catalogueBytes(url));
     logic.Megnyitas();
 
     EXPECT_FALSE(logic.aLetoltExecute());

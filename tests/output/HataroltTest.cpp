@@ -525,8 +525,7 @@ TEST_F(HataroltTest, OpenAfterExportTakesAnyNameAndReportsAFailure) {
     EXPECT_TRUE(QFileInfo::exists(path("másik ✓.csv")));
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown().back().kind, MessageBoxKind::Error);
-    EXPECT_EQ(boxes.shown().back().text,
-              TStarter::OpenFailureMessage(path("másik ✓.csv")));
+    EXPECT_EQ(boxes.shown().back().text, TStarter::OpenFailureMessage(path("másik ✓.csv")));
 }
 
 // ---- the workbook export ------------------------------------------------------------------

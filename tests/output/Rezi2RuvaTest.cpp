@@ -268,8 +268,7 @@ TEST_F(Rezi2RuvaTest, EmailWithoutMailProgramNamesThePage) {
         EXPECT_TRUE(d->isVisible());
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
-        EXPECT_EQ(boxes.shown()[0].text,
-                  cp("Nem található levelezőprogram.\n") + toCp1250(page));
+        EXPECT_EQ(boxes.shown()[0].text, cp("Nem található levelezőprogram.\n") + toCp1250(page));
         boxes.clear();
         EXPECT_TRUE(opener->urls.empty());
     }

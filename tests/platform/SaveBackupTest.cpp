@@ -135,8 +135,8 @@ TEST_F(SaveBackupTest, KillDuringAnInPlaceExportLeavesOldOrNewOrTheCopy) {
         GTEST_SKIP() << complete.readAllStandardError().toStdString();
     ASSERT_EQ(complete.exitCode(), 0) << complete.readAllStandardError().toStdString();
     const qint64 runMs = clock.elapsed();
-    QFile::setPermissions(files, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ExeOwner);
+    QFile::setPermissions(files,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray fresh = readAll(target());
     ASSERT_NE(fresh, old);
     ASSERT_TRUE(backups().isEmpty());

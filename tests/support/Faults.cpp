@@ -4,10 +4,10 @@
 #include <QFileDevice>
 #include <QTemporaryFile>
 #include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <csignal>
+#include <cstring>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 

@@ -223,7 +223,8 @@ TEST_F(StarterTest, OpenDocumentTakesAnyPathAndReportsFailures) {
               TStarter::ErrorFileNotFound);
     opener_->succeed = false;
     EXPECT_EQ(starter_.OpenDocument(outside), TStarter::ErrorNoAssociation);
-    EXPECT_EQ(errors_, (std::vector<int>{TStarter::ErrorFileNotFound, TStarter::ErrorNoAssociation}));
+    EXPECT_EQ(errors_,
+              (std::vector<int>{TStarter::ErrorFileNotFound, TStarter::ErrorNoAssociation}));
     EXPECT_EQ(TStarter::OpenFailureMessage(QStringLiteral("/a/b.csv")),
               "Nem siker\xfclt megnyitni: /a/b.csv");
 }
