@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.SetFieldValue("nyelv1", std::string("<b>&\"x\""));
     table.SetFieldValue("nyelv2", std::string("fish & chips"));
     table.Post();
-    THtmlOldal page(table, columns, "<title>", "\"sub\"");
+    THtmlOldal page(table, columns, "T<i>&", "S\"<u>");
     QByteArray bytes;
     try {
         bytes = page.Build();
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (table.ControlsDisabled())
         fail("controls left off", "");
     const std::string_view out(bytes.constData(), std::size_t(bytes.size()));
-    for (const std::string_view raw : {"<b>&", "<title>", "\"sub\"", "fish & chips"})
+    for (const std::string_view raw : {"<b>&", "T<i>&", "S\"<u>", "fish & chips"})
         if (out.find(raw) != std::string_view::npos)
             fail("unescaped text in the page", raw);
     for (std::size_t i = 0; i < out.size(); ++i)
