@@ -39,9 +39,12 @@ std::vector<std::string> linesOf(std::string_view text) {
     return lines;
 }
 
-bool knownListMessage(std::string_view message) {
+// what() ends at a NUL byte, so a width holding one shows only the start of its message.
+bool knownListMessage(std::string_view message, std::string_view input) {
+    const bool cut = input.find('\0') != std::string_view::npos;
     return (message.size() >= 2 && message.front() == '\'' &&
             message.ends_with("' is not a valid integer value")) ||
+           (cut && message.starts_with("'")) ||
            message.starts_with("At most 50 columns can be given, not ");
 }
 
@@ -53,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         columns = MezoListaBetoltes(linesOf(text));
     } catch (const VembaError& error) {
-        if (!knownListMessage(error.what()))
+        if (!knownListMessage(error.what(), text))
             fail("a refused list without a message", text);
         return 0;
     }
