@@ -75,10 +75,12 @@ asan: deps
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target in turn, FUZZ_SECONDS each, on inputs up to 1 MB; each keeps its corpus.
-FUZZ_TARGETS := fuzz_load fuzz_import fuzz_profile
+FUZZ_TARGETS := fuzz_load fuzz_import fuzz_profile fuzz_catalogue fuzz_html_columns
 FUZZ_SEEDS_fuzz_load := tests/fuzz/corpus/* resources/Ask/*.ask
 FUZZ_SEEDS_fuzz_import := tests/fuzz/corpus_import/*
 FUZZ_SEEDS_fuzz_profile := tests/fuzz/corpus_profile/*
+FUZZ_SEEDS_fuzz_catalogue := tests/fuzz/corpus_catalogue/* tests/fuzz/corpus/*
+FUZZ_SEEDS_fuzz_html_columns := tests/fuzz/corpus_html_columns/*
 
 fuzz:
 	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
@@ -90,6 +92,8 @@ fuzz:
 	      fuzz_load) seeds="$(FUZZ_SEEDS_fuzz_load)";; \
 	      fuzz_import) seeds="$(FUZZ_SEEDS_fuzz_import)";; \
 	      fuzz_profile) seeds="$(FUZZ_SEEDS_fuzz_profile)";; \
+	      fuzz_catalogue) seeds="$(FUZZ_SEEDS_fuzz_catalogue)";; \
+	      fuzz_html_columns) seeds="$(FUZZ_SEEDS_fuzz_html_columns)";; \
 	    esac; \
 	    cp -n $$seeds $(FUZZ_BUILD)/corpus/$$t/ 2>/dev/null || true; \
 	    ./$(FUZZ_BUILD)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=1048576 -timeout=10 \

@@ -4,6 +4,7 @@
 #include "download/LetoltLogic.h"
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SaveBackup.h"
 #include "ui/ShellFolders.h"
 
 #include <QDir>
@@ -51,6 +52,7 @@ void prepareDataFolder(ConfigValues& values) {
         values.AdatMappa = values.ProgramMappa;
     }
     QDir().mkpath(values.AdatMappa);
+    setSaveBackupDataFolder(values.AdatMappa);
 }
 
 const ConfigValues& config() {
@@ -59,6 +61,7 @@ const ConfigValues& config() {
 
 void initConfig(const QString& executablePath, const TRect& workArea) {
     globalConfig() = makeConfigValues(executablePath, workArea, KozosAdatMappa());
+    setSaveBackupDataFolder(globalConfig().AdatMappa);
 }
 
 void prepareDataFolder() {

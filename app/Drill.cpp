@@ -1,6 +1,7 @@
 #include "app/Drill.h"
 
 #include "data/FieldSets.h"
+#include "data/TestFileCheck.h"
 #include "platform/Cp1250.h"
 #include "platform/HungarianFormat.h"
 #include "platform/TableText.h"
@@ -88,6 +89,8 @@ Drill::~Drill() {
 
 void Drill::TesztMegnyitas(const QString& path, bool append) {
     FinishAnswer();
+    // A file that is not a test leaves the drill as it was.
+    requireTestFile(path, append ? tbl1_ : tbl_);
     random_.Reseed();
     if (append)
         appendTest(path);

@@ -14,6 +14,8 @@
 #include "output/ListaNyomtatas.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
+#include "platform/Error.h"
+#include "platform/SaveBackup.h"
 #include "progress/HaladasWindow.h"
 #include "review/ReviewSettings.h"
 #include "speech/QtSpeaker.h"
@@ -761,6 +763,7 @@ void Tfrm_Main::aMegnyit2Execute() {
 }
 
 void Tfrm_Main::aMentExecute() {
+    requireTest();
     if (saveDialog_.fileName.isEmpty() && saveDialog_.initialDir.isEmpty())
         saveDialog_.initialDir = QFileInfo(Beall().UtolsoFile).absolutePath();
     if (SaveFileDialog(saveDialog_, this))
@@ -887,10 +890,12 @@ void Tfrm_Main::aNevjegyExecute() {
 
 // The export dialog on the drill table, in the drill's order.
 void Tfrm_Main::aExcelbeExecute() {
+    requireTest();
     HataroltExport(drill_.Tbl(), QString(), windowSettings(), this, opener_);
 }
 
 void Tfrm_Main::aSQLExpExecute() {
+    requireTest();
     const std::string text = SQLExportText(drill_.Tbl());
     QGuiApplication::clipboard()->setText(fromCp1250(text));
 }
@@ -898,6 +903,7 @@ void Tfrm_Main::aSQLExpExecute() {
 // The page of the drill in its shuffled order, the second language first when the direction
 // is "Második nyelv"; the test's file name is the title.
 void Tfrm_Main::aHtmlExecute() {
+    requireTest();
     const bool masodikElol = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
     HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toCp1250(drill_.StatusPanelText(0)), {},
                {}, Exe, windowSettings(), this);
@@ -918,10 +924,24 @@ void Tfrm_Main::aNyomtatKepExecute() {
 // The word list of the drill in its shuffled order, titled with the test's file name, its
 // columns in the order of the direction ("Vegyesen" as the first language first).
 void Tfrm_Main::ListaNyomtatasDrill(bool print) {
+    requireTest();
     const bool secondFirst = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
     ListaNyomtatas(drill_.Tbl(), toCp1250(drill_.StatusPanelText(0)),
                    secondFirst ? "nyelv2" : "nyelv1", secondFirst ? "nyelv1" : "nyelv2", print,
                    this);
+}
+
+// The commands that work on the drill's pairs say so plainly before a test is open.
+void Tfrm_Main::requireTest() const {
+    if (!drill_.Tbl().Active())
+        throw VembaError("Nincs megnyitott teszt.");
+}
+
+void Tfrm_Main::reportInterruptedSaves() {
+    for (const InterruptedSave& save : interruptedSaves(config().AdatMappa)) {
+        HibaUzenet(interruptedSaveMessage(save), this);
+        forgetInterruptedSave(save);
+    }
 }
 
 void Tfrm_Main::LinkInditas(std::string_view address) {

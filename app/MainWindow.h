@@ -73,6 +73,10 @@ public:
     // error box: the test named on the command line. The open dialog starts from it next.
     void openTest(const QString& path);
 
+    // Reports each save that was interrupted since the last start ("Egy mentés megszakadt; az
+    // előző változat: PATH" and the file it belongs to) once, in the error box "Hiba".
+    void reportInterruptedSaves();
+
     // Runs a command: an error it does not handle ends it and reaches the program-wide error
     // box; the program goes on. The card is brought up to date afterwards.
     void runCommand(const std::function<void()>& command);
@@ -118,6 +122,8 @@ private:
     void drillHardWords(const std::vector<progress::HardCard>& cards);
 
     void LinkInditas(std::string_view address);
+    // Throws "Nincs megnyitott teszt." while the drill has no test.
+    void requireTest() const;
     void ListaNyomtatasDrill(bool print);
     void FormKeyPress(char key);
 

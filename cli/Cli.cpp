@@ -11,6 +11,7 @@
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "download/Catalogue.h"
+#include "download/TestDownload.h"
 #include "editor/CsvImport.h"
 #include "editor/TesztLogic.h"
 #include "output/DataToXLS.h"
@@ -61,7 +62,8 @@ const char* const Usage = R"(Usage:
       not on these pages; --key appends the key pages with them.
   vemba-cli download URL OUT
       Downloads the http or https URL into OUT as the download window does; OUT is
-      replaced only by a complete download and stays as it was on failure.
+      replaced only by a complete download that is a test and stays as it was on
+      failure.
   vemba-cli catalogue [--refresh] [--url URL]
       Prints the catalogue of downloadable tests as the download window shows it,
       one test a line: language, name and link, separated by tabs. --refresh first
@@ -488,7 +490,7 @@ int runConvert(const QCommandLineParser& parser) {
 int runDownload(const QStringList& positional) {
     if (positional.size() != 3)
         throw UsageError{QStringLiteral("download takes URL and OUT")};
-    const DownloadResult result = downloadToFile(positional.at(1), positional.at(2));
+    const DownloadResult result = downloadTest(positional.at(1), positional.at(2));
     if (!result.Ok)
         throw VembaError(toCp1250(result.Reason));
     return 0;

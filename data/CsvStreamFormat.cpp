@@ -2,6 +2,7 @@
 
 #include "data/MemTable.h"
 #include "platform/Cp1250.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 
 #include <QDir>
@@ -860,6 +861,7 @@ void TCSVStreamFormat::Load(TMemTable& table, QIODevice& device, TLoadSummary* s
 }
 
 void TMemTable::LoadFromFile(const QString& path) {
+    requireRegularFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw fileError("Cannot open file", path, file.errorString());

@@ -5,17 +5,22 @@
 #include "data/MemTable.h"
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SafeSave.h"
 #include "ui/Links.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <exception>
 
 namespace {
 
-// The table the download is tried in before it replaces anything; a failure names why.
+// "A letöltött lista nem Vemba-katalógus."
+DownloadResult notACatalogue() {
+    return {false, fromCp1250("A let\xf6lt\xf6tt lista nem Vemba-katal\xf3gus."), true};
+}
+
+// The table the download is tried in before it replaces anything.
 DownloadResult checkCatalogue(QBuffer& download) {
     TMemTable scratch("Tbl");
     openEmptyCatalogue(scratch);
@@ -24,19 +29,19 @@ DownloadResult checkCatalogue(QBuffer& download) {
         download.seek(0);
         TCSVStreamFormat::Load(scratch, download, &summary);
         if (!summary.definitions && summary.headerFields == 0)
-            return {false, QStringLiteral("the download is not a catalogue")};
+            return notACatalogue();
         scratch.SortOn(CatalogueSortFields);
-    } catch (const std::exception& error) {
-        return {false,
-                QStringLiteral("the download is not a catalogue: ") + fromCp1250(error.what())};
+    } catch (const std::exception&) {
+        return notACatalogue();
     }
     return {true, {}};
 }
 
 DownloadResult writeLocalCopy(const QByteArray& bytes, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {false, path + QStringLiteral(": ") + file.errorString()};
+    const std::optional<QString> failure = saveFileSafely(
+        path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); });
+    if (failure)
+        return {false, path + QStringLiteral(": ") + *failure};
     return {true, {}};
 }
 

@@ -112,6 +112,7 @@ void Tfrm_Letolt::showPosition() {
 
 void Tfrm_Letolt::aFrissitExecute() {
     run([this] { logic_.aFrissitExecute(); });
+    showFailure();
 }
 
 void Tfrm_Letolt::aLetoltExecute() {
@@ -119,6 +120,13 @@ void Tfrm_Letolt::aLetoltExecute() {
     run([&] { downloaded = logic_.aLetoltExecute(); });
     if (downloaded)
         accept();
+    else
+        showFailure();
+}
+
+void Tfrm_Letolt::showFailure() {
+    if (!logic_.FailureMessage().isEmpty())
+        HibaUzenet(toCp1250(logic_.FailureMessage()), this);
 }
 
 // ---- showing and closing ----------------------------------------------------------------

@@ -60,6 +60,8 @@ private:
     static const ActionSpec Actions[];
 
     void connectSearch();
+    // A failed download or refresh says why in the error box "Hiba".
+    void showFailure();
 
     void aFrissitExecute();
     void aLetoltExecute();

@@ -1,6 +1,7 @@
 #include "download/LetoltLogic.h"
 
 #include "download/Catalogue.h"
+#include "download/TestDownload.h"
 #include "platform/Cp1250.h"
 #include "platform/TableText.h"
 #include "ui/TextRoutines.h"
@@ -72,13 +73,16 @@ QString LetoltLogic::EmptyListHint() const {
 }
 
 bool LetoltLogic::aFrissitExecute() {
+    failureMessage_.clear();
     const DownloadResult result =
         refreshCatalogue(tbl_, settings_.CatalogueUrl, settings_.DataFolder, settings_.Download);
     refreshPosition();
+    noteFailure(result, "A lista friss\xedt\xe9se nem siker\xfclt: ");
     return result.Ok;
 }
 
 bool LetoltLogic::aLetoltExecute() {
+    failureMessage_.clear();
     saveDialog1_.fileName = fromCp1250(ProposedFileName(Link()));
     if (!prompts_.SaveDialog(saveDialog1_))
         return false;
@@ -86,7 +90,9 @@ bool LetoltLogic::aLetoltExecute() {
     const QString language = tbl_.Active() && tbl_.FindField("nyelv") != nullptr
                                  ? fromTableText(VarSzoveg(tbl_.FieldValue("nyelv"), ""))
                                  : QString();
-    if (!UrlLetoltes(fromCp1250(Link()), path, settings_.Download))
+    const DownloadResult result = downloadTest(fromCp1250(Link()), path, settings_.Download);
+    noteFailure(result, "A let\xf6lt\xe9s nem siker\xfclt: ");
+    if (!result.Ok)
         return false;
     resultPath_ = path;
     resultLanguage_ = language;
@@ -115,6 +121,13 @@ std::string LetoltLogic::ProposedFileName(std::string_view link) {
 std::array<int, 3> LetoltLogic::ColumnWidths(int gridWidth) {
     const std::int64_t inner = std::int64_t(gridWidth) - 40;
     return {roundHalfEven(inner * 15), roundHalfEven(inner * 30), roundHalfEven(inner * 55)};
+}
+
+// A download the user cancelled needs no message; every other failure gets one.
+void LetoltLogic::noteFailure(const DownloadResult& result, const char* prefix) {
+    if (result.Ok || result.Reason == QLatin1String(CancelledReason))
+        return;
+    failureMessage_ = result.Rejected ? result.Reason : fromCp1250(prefix) + result.Reason;
 }
 
 void LetoltLogic::refreshPosition() {

@@ -30,9 +30,9 @@ struct LetoltSettings {
 };
 
 // The download window without its widgets: the catalogue table Tbl, the search field, the
-// position text and the window's commands. Downloads fail silently: the commands say only
-// whether they succeeded. Other failures (the table's, a local catalogue that cannot be read)
-// are thrown as VembaError for the window to show.
+// position text and the window's commands. A failed download or refresh leaves its message in
+// FailureMessage() for the window to show. Other failures (the table's, a local catalogue that
+// cannot be read) are thrown as VembaError for the window to show.
 class LetoltLogic : public QObject {
     Q_OBJECT
 
@@ -65,6 +65,12 @@ public:
     // names it. A cancelled dialog or a failed download returns false.
     bool aLetoltExecute();
 
+    // Why the last aFrissit or aLetolt failed: "A lista frissítése nem sikerült: REASON", "A
+    // letöltés nem sikerült: REASON" with the HTTP status or network error, or the message of
+    // a download that is not a test or not a catalogue. Empty after a success, a cancelled
+    // dialog or a download the user cancelled.
+    const QString& FailureMessage() const { return failureMessage_; }
+
     // The path of the test downloaded last; empty until one was.
     const QString& ResultPath() const { return resultPath_; }
     // The catalogue's "nyelv" of the test downloaded last (empty when the catalogue has none).
@@ -94,6 +100,7 @@ Q_SIGNALS:
 
 private:
     void refreshPosition();
+    void noteFailure(const DownloadResult& result, const char* prefix);
 
     LetoltPrompts& prompts_;
     LetoltSettings settings_;
@@ -102,5 +109,6 @@ private:
     FileDialogSettings saveDialog1_;
     QString resultPath_;
     QString resultLanguage_;
+    QString failureMessage_;
     QString positionText_;
 };

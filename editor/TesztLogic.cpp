@@ -1,6 +1,7 @@
 #include "editor/TesztLogic.h"
 
 #include "data/FieldSets.h"
+#include "data/TestFileCheck.h"
 #include "editor/CsvImport.h"
 #include "platform/Cp1250.h"
 #include "platform/TableText.h"
@@ -59,6 +60,8 @@ TesztLogic::TesztLogic(TesztPrompts& prompts, QObject* parent)
     tbl_.AfterScroll = [this](TMemTable& table) { TblAfterScroll(table); };
     tbl_.AddObserver(this);
     openEditorTable(tbl_);
+    // The save step asks its own question before it replaces a file.
+    saveDialog1_.confirmOverwrite = false;
 }
 
 TesztLogic::~TesztLogic() {
@@ -302,6 +305,8 @@ std::vector<review::PairChange> TesztLogic::changedPairs() const {
 // A file that could not be read leaves the test untitled: keeping its name would let the
 // next "Mentés" replace it, unasked, with whatever part of it was read.
 void TesztLogic::load(const QString& path) {
+    // A file that is not a test leaves the editor as it was.
+    requireTestFile(path, tbl_);
     setFileName(path);
     tbl_.EmptyTable();
     markSaved(QString());

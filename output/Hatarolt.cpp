@@ -294,8 +294,8 @@ void Tfrm_Hatarolt::Button1Click() {
                                               : textExport(path);
     exporting_ = false;
     if (written && CheckBox4->isChecked()) {
-        Exe.SetCommand(toCp1250(path));
-        Exe.Inditas();
+        if (Exe.OpenDocument(path) != 0)
+            HibaUzenet(TStarter::OpenFailureMessage(path), this);
         closeResult_ = QDialog::Accepted;
     }
     if (closeResult_ >= 0)

@@ -3,6 +3,7 @@
 #include "platform/Cp1250.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
@@ -77,4 +78,9 @@ int MapiKuldes(const std::string& subject, const std::string& body, const QStrin
     if (process.exitStatus() != QProcess::NormalExit)
         return ActionFailed;
     return process.exitCode();
+}
+
+std::string NincsLevelezoUzenet(const QString& fileName) {
+    return "Nem tal\xe1lhat\xf3 levelez\xf5program.\n" +
+           toCp1250(QDir::toNativeSeparators(fileName));
 }

@@ -203,8 +203,11 @@ void Tfrm_Rezi2Ruva::Button3Click() {
         return;
     }
     BusyGuard busy(busy_);
-    // What the mail program answers is its own business: it shows its own failures.
-    (void)MapiKuldes(MailText, MailText, path, {}, {}, {}, {});
+    // What a mail program answers is its own business: it shows its own failures. Without
+    // one the page is named, so it can be attached by hand.
+    const int answer = MapiKuldes(MailText, MailText, path, {}, {}, {}, {});
+    if (answer == MapiNincsLevelezo || answer == MapiNincsLevelezoprogram)
+        HibaUzenet(NincsLevelezoUzenet(path), this);
 }
 
 QString Tfrm_Rezi2Ruva::OldalIras() {
@@ -234,10 +237,10 @@ QString Tfrm_Rezi2Ruva::writePage() {
     return path;
 }
 
-// A file address is ASCII, so it carries any path through the launcher's code page text.
+// The launcher opens any path through its file address.
 void Tfrm_Rezi2Ruva::openPage(const QString& path) {
-    opener_.SetCommand(QUrl::fromLocalFile(path).toEncoded().toStdString());
-    opener_.Inditas();
+    if (opener_.OpenDocument(path) != 0)
+        HibaUzenet(TStarter::OpenFailureMessage(path), this);
 }
 
 void Tfrm_Rezi2Ruva::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,8 @@
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SaveBackup.h"
+#include "support/Faults.h"
 #include "speech/RecordingSpeaker.h"
 #include "support/PdfText.h"
 #include "support/RecordingOpener.h"
@@ -61,6 +63,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -495,19 +498,27 @@ TEST_F(MainWindowTest, TestFromTheCommandLineOpensLikeMegnyit) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(MainWindowTest, SaveWritesTheRemainingPairsWithoutAsking) {
+TEST_F(MainWindowTest, SaveAsksBeforeReplacingAndWritesTheRemainingPairs) {
     showActive();
     openWithKeys(
         writeTest(dir, QStringLiteral("a.ask"), {{"alma", "apple"}, {"eper", "strawberry"}}));
     key(Qt::Key_F2);
     const QString out = dir.filePath(QStringLiteral("maradek.ask"));
     writeAll(out, "old content");
+    // No shows the dialog again; Yes replaces the file.
     dialogs.choose(dir.filePath(QStringLiteral("maradek")));
+    boxes.answerNo();
+    dialogs.choose(dir.filePath(QStringLiteral("maradek")));
+    boxes.answerYes();
     key(Qt::Key_S, Qt::ControlModifier);
 
-    ASSERT_EQ(dialogs.shown().size(), 2u);
+    ASSERT_EQ(dialogs.shown().size(), 3u);
     EXPECT_EQ(dialogs.shown()[1].kind, ScriptedFileDialogs::Kind::Save);
-    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const ScriptedMessageBoxes::Shown& shown : boxes.shown()) {
+        EXPECT_EQ(shown.kind, MessageBoxKind::YesNo);
+        EXPECT_EQ(shown.text, overwriteConfirmation(out));
+    }
     TMemTable saved("Tbl");
     saved.LoadFromFile(out);
     EXPECT_EQ(saved.RecordCount(), 1);
@@ -809,17 +820,18 @@ TEST_F(MainWindowTest, OutputsLeaveTheDrillWhereItWas) {
                                    table.ValueAt(2, table.FieldByName("nyelv2").Index()))));
 }
 
-// Before any test the drill's table is closed: the printed list fails as the other outputs
-// do, in the program-wide error box.
-TEST_F(MainWindowTest, PrintedListBeforeAnyTestReachesTheErrorBox) {
+// Before any test the drill's table is closed: every command on its pairs says so plainly in
+// the program-wide error box and writes nothing.
+TEST_F(MainWindowTest, CommandsOnThePairsBeforeAnyTestSayThereIsNone) {
     showActive();
     TestPrinters printers(dir.filePath(QStringLiteral("ures.pdf")));
-    key(Qt::Key_P, Qt::ControlModifier);
-    key(Qt::Key_K, Qt::ControlModifier);
-    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const char* command : {"aNyomtat", "aNyomtatKep", "aExcelbe", "aHtml", "aMent", "aSQLExp"})
+        window->action(command)->trigger();
+    EXPECT_TRUE(dialogs.shown().empty()) << "no save dialog before a test";
+    ASSERT_EQ(boxes.shown().size(), 6u);
     for (const ScriptedMessageBoxes::Shown& shown : boxes.shown()) {
         EXPECT_EQ(shown.kind, MessageBoxKind::ProgramError);
-        EXPECT_EQ(shown.text, "Tbl: Cannot perform this operation on a closed dataset.");
+        EXPECT_EQ(shown.text, "Nincs megnyitott teszt.");
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ures.pdf"))));
 }
@@ -843,7 +855,7 @@ TEST_F(MainWindowTest, UnhandledErrorsReachTheErrorBoxWithFullStop) {
 
     // A full stop is added after a letter, not after the closing quote (which sorts before
     // the full stop).
-    const std::string endings[] = {"dataset.", "'sorszam'", "directory."};
+    const std::string endings[] = {"Nincs megnyitott teszt.", "'sorszam'", "directory."};
     ASSERT_EQ(boxes.shown().size(), std::size(endings));
     for (std::size_t i = 0; i < std::size(endings); ++i) {
         const ScriptedMessageBoxes::Shown& shown = boxes.shown()[i];
@@ -852,7 +864,6 @@ TEST_F(MainWindowTest, UnhandledErrorsReachTheErrorBoxWithFullStop) {
         EXPECT_EQ(shown.owner, window.get());
         EXPECT_TRUE(shown.text.ends_with(endings[i])) << shown.text;
     }
-    EXPECT_TRUE(boxes.shown()[0].text.starts_with("Tbl: ")) << boxes.shown()[0].text;
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(text("StatusPanel0"), QString());
     EXPECT_FALSE(window->action("aEztMarTudom")->isEnabled());
@@ -954,13 +965,82 @@ TEST_F(MainWindowTest, SettingsAreWrittenOnClose) {
 
 TEST_F(MainWindowTest, FailedSettingsWriteIsShownAndTheWindowStillCloses) {
     showActive();
-    QFile::remove(iniPath());
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Vemba.ini")));
-    window->close();
+    const QByteArray before = readAll(iniPath());
+    {
+        FileSizeLimit full(0);
+        window->close();
+    }
     EXPECT_FALSE(window->isVisible());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::ProgramError);
     EXPECT_EQ(boxes.shown()[0].text.back(), '.');
+    EXPECT_EQ(readAll(iniPath()), before);
+}
+
+// A settings path that is not a regular file is neither read nor written through: the window
+// starts with the defaults and closes without a word.
+TEST_F(MainWindowTest, SettingsThatAreNoRegularFileAreIgnored) {
+    window.reset();
+    QFile::remove(iniPath());
+    ASSERT_EQ(mkfifo(QFile::encodeName(iniPath()).constData(), 0600), 0);
+    window = std::make_unique<Tfrm_Main>(opener);
+    window->setSplash({});
+    showActive();
+    EXPECT_EQ(Beall().BetuMeret, 9);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(QFileInfo(iniPath()).isFile()) << "still the FIFO";
+}
+
+TEST_F(MainWindowTest, FilesThatAreNoTestLeaveTheDrillAsItWas) {
+    showActive();
+    const QString good = writeTest(dir, QStringLiteral("jo.ask"), {{"alma", "apple"}});
+    window->openTest(good);
+    const int pairs = window->drill().Tbl().RecordCount();
+    const QString picture = dir.filePath(QStringLiteral("kep.ask"));
+    writeAll(picture, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const QString cut = dir.filePath(QStringLiteral("csonka.ask"));
+    writeAll(cut, "\"@@FILE VERSION@@\",\"251\"\r\n\"@@TABLEDEF START@@\"\r\n\"nyelv1=Str");
+    const QString empty = dir.filePath(QStringLiteral("ures.ask"));
+    writeAll(empty, "");
+    const struct {
+        QString path;
+        std::string message;
+    } cases[] = {
+        {picture, "A f\xe1jl nem Vemba-teszt: " + toCp1250(picture)},
+        {empty, "A f\xe1jl nem Vemba-teszt: " + toCp1250(empty)},
+        {cut, "A f\xe1jl s\xe9r\xfclt: " + toCp1250(cut)},
+        {QStringLiteral("/dev/zero"), "Nem szab\xe1lyos f\xe1jl: /dev/zero"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        window->openTest(c.path);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, withFullStop(c.message));
+        EXPECT_EQ(window->drill().Tbl().RecordCount(), pairs);
+        EXPECT_EQ(text("StatusPanel0"), QStringLiteral("jo.ask"));
+    }
+}
+
+TEST_F(MainWindowTest, AnInterruptedSaveIsReportedOnceAtTheNextStart) {
+    const QString target = dir.filePath(QStringLiteral("lecke.ask"));
+    writeAll(target, "old");
+    QString error;
+    std::optional<SaveBackup> backup = SaveBackup::make(target, &error);
+    ASSERT_TRUE(backup) << error.toStdString();
+    EXPECT_TRUE(backup->copy().startsWith(config().AdatMappa + QStringLiteral("/Mentes/")));
+
+    window->reportInterruptedSaves();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, "Egy ment\xe9s megszakadt; az el\xf5z\xf5 v\xe1ltozat: " +
+                                         toCp1250(backup->copy()) + "\n" + toCp1250(target));
+    EXPECT_EQ(readAll(backup->copy()), "old") << "the copy stays for the user";
+
+    boxes.clear();
+    window->reportInterruptedSaves();
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 struct FontRow {

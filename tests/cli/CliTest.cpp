@@ -785,4 +785,45 @@ TEST(CliCheck, PrintsTheVerdictWord) {
     }
 }
 
+// Special files are refused at once by every reader; the drill's conversions take tests only,
+// while a plain convert keeps reading any text as the table reader does.
+TEST(CliFiles, SpecialFilesAndFilesThatAreNoTest) {
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("lap.ask"));
+    writeAll(page, "<html><body>nem teszt</body></html>\r\n");
+    const QString test = Fixtures + QStringLiteral("drill.ask");
+    const QString out = dir.filePath(QStringLiteral("ki.ask"));
+    const struct {
+        QStringList arguments;
+        int status;
+        QString err;
+    } cases[] = {
+        {{QStringLiteral("info"), QStringLiteral("/dev/zero")},
+         1,
+         QStringLiteral("vemba-cli: Nem szabályos fájl: /dev/zero\n")},
+        {{QStringLiteral("convert"), QStringLiteral("/dev/zero"), out},
+         1,
+         QStringLiteral("vemba-cli: Nem szabályos fájl: /dev/zero\n")},
+        {{QStringLiteral("convert"), QStringLiteral("--import"), dir.path(), out},
+         1,
+         QStringLiteral("vemba-cli: Nem szabályos fájl: ") + dir.path() + QLatin1Char('\n')},
+        {{QStringLiteral("convert"), QStringLiteral("--shuffle"), page, out},
+         1,
+         QStringLiteral("vemba-cli: A fájl nem Vemba-teszt: ") + page + QLatin1Char('\n')},
+        {{QStringLiteral("convert"), QStringLiteral("--shuffle"), QStringLiteral("--append"), page,
+          test, out},
+         1,
+         QStringLiteral("vemba-cli: A fájl nem Vemba-teszt: ") + page + QLatin1Char('\n')},
+        {{QStringLiteral("convert"), page, out}, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(out);
+        const CliRun r = run(c.arguments);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(QFileInfo::exists(out), c.status == 0);
+    }
+}
+
 } // namespace

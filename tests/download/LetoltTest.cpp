@@ -148,7 +148,7 @@ void whenShown(std::function<void(Tfrm_Letolt&)> step) {
 
 // The first fetch fails (the server has no catalogue): the list stays empty and says how to
 // fill it.
-TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
+TEST_F(LetoltTest, WithoutALocalCatalogueTheFailedFetchAndLetoltSayWhy) {
     auto frm = openWindow();
     const QString catalogue = QStringLiteral("/data/vemba.csv");
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests(catalogue) == 1; }));
@@ -164,7 +164,12 @@ TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
     EXPECT_EQ(files.shown()[0].kind, ScriptedFileDialogs::Kind::Save);
     EXPECT_TRUE(frm->isVisible());
     EXPECT_FALSE(QFileInfo::exists(path("lecke.ask")));
-    EXPECT_TRUE(boxes.shown().empty());
+    // The failed fetch and the download without an address each say why.
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.starts_with(cp("A lista frissítése nem sikerült: ")))
+        << boxes.shown()[0].text;
+    EXPECT_EQ(boxes.shown()[1].text, cp("A letöltés nem sikerült: no address given"));
     EXPECT_FALSE(QFileInfo::exists(local())) << "a failed fetch writes nothing";
 }
 
@@ -280,7 +285,10 @@ TEST_F(LetoltTest, EnterInTheGridAndDoubleClickStartTheDownload) {
     EXPECT_EQ(files.shown()[0].settings.fileName, QStringLiteral("hiba.ask"));
     EXPECT_TRUE(frm->isVisible()) << "a failed download keeps the window open";
     EXPECT_FALSE(QFileInfo::exists(path("allatok.ask")));
-    EXPECT_TRUE(boxes.shown().empty()) << "downloads fail silently";
+    ASSERT_EQ(boxes.shown().size(), 1u) << "a failed download says why";
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.starts_with(cp("A letöltés nem sikerült: ")))
+        << boxes.shown()[0].text;
 
     files.cancel();
     Q_EMIT frm->DBGrid1->dblClick();
@@ -365,7 +373,7 @@ TEST_F(LetoltTest, F5FetchesTheCatalogueAndSortsItWithCase) {
     EXPECT_EQ(readAll(local()), catalogueBytes(entries));
 }
 
-TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListSilently) {
+TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListAndSaysSo) {
     writeLocal();
     server.serve(QStringLiteral("/data/vemba.csv"),
                  HttpTestServer::ok("<html><body>Karbantart\xe1s</body></html>", "text/html"));
@@ -374,7 +382,9 @@ TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListSilently) {
     frm->aFrissit->trigger();
     EXPECT_EQ(shownRows(*frm->DBGrid1), before);
     EXPECT_EQ(readAll(local()), catalogueBytes(entries));
-    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, cp("A letöltött lista nem Vemba-katalógus."));
 }
 
 // ---- search and sort ------------------------------------------------------------------------

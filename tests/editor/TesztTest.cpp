@@ -404,6 +404,30 @@ TEST_F(EditorTest, FailedOpenLeavesTheTestUntitledSoSavingAsksForAName) {
     EXPECT_EQ(readAll(path("hibas.ask")), broken);
 }
 
+// A file that is no test, or breaks off in its definitions, leaves the open test as it was.
+TEST_F(EditorTest, OpeningAFileThatIsNoTestKeepsTheTest) {
+    openClean();
+    const Pairs before = pairs();
+    writeAll(path("lap.ask"), "<html><body>Karbantart\xe1s</body></html>\r\n");
+    writeAll(path("csonka.ask"), readAll(path("full.ask")).left(60));
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"lap.ask", "A f\xe1jl nem Vemba-teszt: " + toCp1250(path("lap.ask")) + "."},
+        {"csonka.ask", "A f\xe1jl s\xe9r\xfclt: " + toCp1250(path("csonka.ask")) + "."},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        open(c.name);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.message);
+        EXPECT_EQ(pairs(), before);
+        EXPECT_EQ(logic().FileName(), path("full.ask"));
+        EXPECT_EQ(frm.Panel1->text(), QStringLiteral("full.ask"));
+    }
+}
+
 TEST_F(EditorTest, ImportKeepsTheNameAndAddsPairsSorted) {
     open("full.ask");
     importCsv();

@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HataroltTextCases,
     ::testing::Values(
         TextCase{"Defaults", [](Tfrm_Hatarolt&) {},
-                 "sorszam;Első nyelv;Második nyelv;¶70000;tűz;fire;¶2;say \"hi\";a;b;¶3;ő;;¶"},
+                 "sorszam;Első nyelv;Második nyelv;¶70000;tűz;fire;¶2;say \"hi\";\"a;b\";¶3;ő;;¶"},
         TextCase{"NamesInTheHeaderTabAndDoubleQuotes",
                  [](Tfrm_Hatarolt& d) {
                      d.CheckBox2->setChecked(true);
@@ -364,12 +364,12 @@ INSTANTIATE_TEST_SUITE_P(
                      d.RadioGroup1Items->button(1)->setChecked(true);
                  },
                  "¶'70000','tűz','fire',¶'2','say \"hi\"','a;b',¶'3','ő','',¶"},
-        TextCase{"DelimiterInsideAValueIsWrittenUnchanged",
+        TextCase{"DelimiterInsideAValueIsQuoted",
                  [](Tfrm_Hatarolt& d) {
                      d.CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
                      d.CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
                  },
-                 "Második nyelv;¶fire;¶a;b;¶;¶"},
+                 "Második nyelv;¶fire;¶\"a;b\";¶;¶"},
         TextCase{"PipeAfterEveryField",
                  [](Tfrm_Hatarolt& d) {
                      d.RadioGroup2Items->button(3)->setChecked(true);
@@ -501,6 +501,34 @@ TEST_F(HataroltTest, OpenAfterExportLaunchesTheFileAndClosesTheDialog) {
     EXPECT_EQ(opener->urls[0], QUrl::fromLocalFile(path("szavak.csv")));
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().result(), QDialog::Accepted);
+}
+
+// A name outside the code page reaches the desktop as its file address; a desktop that cannot
+// open it is reported, and the export stays done.
+TEST_F(HataroltTest, OpenAfterExportTakesAnyNameAndReportsAFailure) {
+    dialog().CheckBox4->setChecked(true);
+    exportTo("日本語 szavak.csv");
+    ASSERT_EQ(opener->urls.size(), 1u);
+    EXPECT_EQ(opener->urls[0].toLocalFile(), path("日本語 szavak.csv"));
+    EXPECT_EQ(boxes.shown().size(), 1u) << "only the export's own message";
+
+    class RefusingOpener : public TStarterOpener {
+    public:
+        bool OpenUrl(const QUrl&) override { return false; }
+        bool StartProgram(const QString&, const QStringList&, const QString&) override {
+            return false;
+        }
+    };
+    boxes.clear();
+    Tfrm_Hatarolt refused(table, path("out.csv"), nullptr, std::make_shared<RefusingOpener>());
+    refused.show();
+    refused.CheckBox4->setChecked(true);
+    refused.Edit1->setText(path("másik ✓.csv"));
+    refused.Button1->click();
+    EXPECT_TRUE(QFileInfo::exists(path("másik ✓.csv")));
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown().back().text, TStarter::OpenFailureMessage(path("másik ✓.csv")));
 }
 
 // ---- the workbook export ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "StandInMailer.h"
 #include "app/Config.h"
 #include "data/FieldSets.h"
+#include "platform/Cp1250.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
 #include "ui/FocusColour.h"
@@ -250,9 +251,9 @@ TEST_F(Rezi2RuvaTest, EmailUnticksWritesSendsAndStaysOpen) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-// Without a mail helper the page is written and nothing else happens; whatever the helper
-// answers is not shown either.
-TEST_F(Rezi2RuvaTest, EmailWithoutMailProgramShowsNothing) {
+// Without a mail helper, or when the helper finds no mail program, the page is written and
+// named so it can be attached by hand.
+TEST_F(Rezi2RuvaTest, EmailWithoutMailProgramNamesThePage) {
     for (const bool present : {false, true}) {
         SCOPED_TRACE(present ? "helper failing" : "no helper");
         if (present)
@@ -266,7 +267,10 @@ TEST_F(Rezi2RuvaTest, EmailWithoutMailProgramShowsNothing) {
         d->Button3->click();
         EXPECT_EQ(readAll(page), expectedPage());
         EXPECT_TRUE(d->isVisible());
-        EXPECT_TRUE(boxes.shown().empty());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text, cp("Nem található levelezőprogram.\n") + toCp1250(page));
+        boxes.clear();
         EXPECT_TRUE(opener->urls.empty());
     }
 }
