@@ -17,7 +17,7 @@ ALLOWED = {
     "review": {"platform", "data"},
     "speech": {"platform", "data", "review"},
     "ui": {"platform", "data"},
-    "editor": {"platform", "data", "ui"},
+    "editor": {"platform", "data", "review", "ui"},
     "download": {"platform", "data", "ui", "editor"},
     "output": {"platform", "data", "ui"},
     "progress": {"platform", "data", "review", "ui", "output"},

@@ -520,7 +520,8 @@ TEST_F(HataroltTest, OpenAfterExportTakesAnyNameAndReportsAFailure) {
         }
     };
     boxes.clear();
-    Tfrm_Hatarolt refused(table, path("out.csv"), nullptr, std::make_shared<RefusingOpener>());
+    Tfrm_Hatarolt refused(table, path("out.csv"), windowSettings(), nullptr,
+                          std::make_shared<RefusingOpener>());
     refused.show();
     refused.CheckBox4->setChecked(true);
     refused.Edit1->setText(path("másik ✓.csv"));
