@@ -12,9 +12,14 @@ FUZZ_SECONDS ?= 60
 # Debian 12 packages needed to build, test and run.
 PACKAGES := cmake ninja-build g++ make pkg-config \
             qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
-            libgtest-dev libgmock-dev googletest libicu-dev \
+            libgtest-dev libgmock-dev googletest libicu-dev libsqlite3-dev \
             tango-icon-theme fonts-liberation2 fonts-dejavu-core xvfb xauth openbox xdotool x11-utils \
-            xdg-utils poppler-utils appstream desktop-file-utils dpkg-dev file python3
+            xdg-utils poppler-utils appstream desktop-file-utils dpkg-dev file python3 \
+            libxlsxwriter-dev python3-openpyxl \
+            qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin \
+            speech-dispatcher speech-dispatcher-espeak-ng espeak-ng pulseaudio \
+            lintian \
+            qt6-charts-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 # ccache, where a developer has it, makes rebuilds in several checkouts cheap.
@@ -51,7 +56,7 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The Debian package $(BUILD)/vemba_VERSION_ARCH.deb, its dependencies found by dpkg-shlibdeps.
+# The Debian package $(BUILD)/vemba_VERSION-REVISION_ARCH.deb, its dependencies found by dpkg-shlibdeps.
 package: build
 	cd $(BUILD) && cpack -G DEB
 
@@ -70,10 +75,12 @@ asan: deps
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target in turn, FUZZ_SECONDS each, on inputs up to 1 MB; each keeps its corpus.
-FUZZ_TARGETS := fuzz_load fuzz_import fuzz_profile
+FUZZ_TARGETS := fuzz_load fuzz_import fuzz_profile fuzz_catalogue fuzz_html_columns
 FUZZ_SEEDS_fuzz_load := tests/fuzz/corpus/* resources/Ask/*.ask
 FUZZ_SEEDS_fuzz_import := tests/fuzz/corpus_import/*
 FUZZ_SEEDS_fuzz_profile := tests/fuzz/corpus_profile/*
+FUZZ_SEEDS_fuzz_catalogue := tests/fuzz/corpus_catalogue/* tests/fuzz/corpus/*
+FUZZ_SEEDS_fuzz_html_columns := tests/fuzz/corpus_html_columns/*
 
 fuzz:
 	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
@@ -85,6 +92,8 @@ fuzz:
 	      fuzz_load) seeds="$(FUZZ_SEEDS_fuzz_load)";; \
 	      fuzz_import) seeds="$(FUZZ_SEEDS_fuzz_import)";; \
 	      fuzz_profile) seeds="$(FUZZ_SEEDS_fuzz_profile)";; \
+	      fuzz_catalogue) seeds="$(FUZZ_SEEDS_fuzz_catalogue)";; \
+	      fuzz_html_columns) seeds="$(FUZZ_SEEDS_fuzz_html_columns)";; \
 	    esac; \
 	    cp -n $$seeds $(FUZZ_BUILD)/corpus/$$t/ 2>/dev/null || true; \
 	    ./$(FUZZ_BUILD)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=1048576 -timeout=10 \

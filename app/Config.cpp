@@ -1,7 +1,10 @@
 #include "app/Config.h"
 
+#include "download/Catalogue.h"
+#include "download/LetoltLogic.h"
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SaveBackup.h"
 #include "platform/Utf8.h"
 #include "ui/ShellFolders.h"
 
@@ -50,6 +53,7 @@ void prepareDataFolder(ConfigValues& values) {
         values.AdatMappa = values.ProgramMappa;
     }
     QDir().mkpath(values.AdatMappa);
+    setSaveBackupDataFolder(values.AdatMappa);
 }
 
 const ConfigValues& config() {
@@ -58,6 +62,7 @@ const ConfigValues& config() {
 
 void initConfig(const QString& executablePath, const TRect& workArea) {
     globalConfig() = makeConfigValues(executablePath, workArea, KozosAdatMappa());
+    setSaveBackupDataFolder(globalConfig().AdatMappa);
 }
 
 void prepareDataFolder() {
@@ -67,6 +72,23 @@ void prepareDataFolder() {
 TBeall& Beall() {
     static TBeall beall;
     return beall;
+}
+
+WindowSettings windowSettings() {
+    WindowSettings settings;
+    settings.FontSize = Beall().BetuMeret;
+    settings.SettingsFile = config().BeallitasFile;
+    settings.HighlightColour = config().KiemelesSzin;
+    settings.WorkArea = config().MunkaTerulet;
+    return settings;
+}
+
+LetoltSettings letoltSettings() {
+    LetoltSettings settings;
+    settings.DataFolder = config().AdatMappa;
+    settings.CatalogueUrl = catalogueUrl(config().BeallitasFile);
+    settings.SaveFolder = QFileInfo(Beall().UtolsoFile).absolutePath();
+    return settings;
 }
 
 QString defaultLastFile(const ConfigValues& values) {

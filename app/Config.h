@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Rect.h"
+#include "ui/WindowSettings.h"
 
 #include <QString>
 #include <cstdint>
@@ -47,6 +48,14 @@ void prepareDataFolder();
 
 // The program's settings record, alive for the whole run.
 TBeall& Beall();
+
+struct LetoltSettings;
+
+// What the program's windows take from the configuration and the settings record now.
+WindowSettings windowSettings();
+// The download window's folders and catalogue address: the data folder, the catalogue URL
+// of the settings file, and the folder of the test opened last for the save dialog.
+LetoltSettings letoltSettings();
 
 // The path proposed for the open dialog when no test was opened yet.
 QString defaultLastFile(const ConfigValues& values);

@@ -1,9 +1,14 @@
 #include "app/Drill.h"
 
 #include "data/FieldSets.h"
+#include "data/TestFileCheck.h"
+#include "platform/HungarianFormat.h"
+#include "platform/TableText.h"
 #include "platform/Utf8.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -54,6 +59,7 @@ int CardFontSize(int length, int currentSize) {
 
 const std::array<std::string_view, 3> Drill::KikerdezesItems = {"Első nyelv", "Második nyelv",
                                                                 "Vegyesen"};
+const std::array<std::string_view, 3> Drill::ValaszadasItems = {"Kártya", "Begépelés", "Választás"};
 
 Drill::Drill(TBeall& beall, QObject* parent)
     : Drill(beall, std::make_unique<SeedClock>(), nullptr, parent) {}
@@ -72,6 +78,7 @@ Drill::Drill(TBeall& beall, std::unique_ptr<SeedClock> ownClock, SeedSource* see
     DefineDrillFields(tbl1_);
     tbl_.AfterScroll = [this](TMemTable& table) { TblAfterScroll(table); };
     tbl_.AddObserver(this);
+    nowMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 Drill::~Drill() {
@@ -80,25 +87,121 @@ Drill::~Drill() {
 }
 
 void Drill::TesztMegnyitas(const QString& path, bool append) {
+    FinishAnswer();
+    // A file that is not a test leaves the drill as it was.
+    requireTestFile(path, append ? tbl1_ : tbl_);
     random_.Reseed();
     if (append)
         appendTest(path);
     else
         replaceTest(path);
+    if (!append)
+        leftPairs_.clear();
+    startDrill(QFileInfo(path).fileName());
+    beall_.UtolsoFile = path;
+    setStatusPanel(1, QStringLiteral("Enter a következő szóért"));
+}
+
+void Drill::IsmetlesMegnyitas(const std::vector<DrillCard>& cards, const QString& name) {
+    FinishAnswer();
+    random_.Reseed();
+    leftPairs_.clear();
+    tbl_.Close();
+    tbl_.Open();
+    reviewDrill_ = true;
+    reviewCards_.clear();
+    appendedFrom_.clear();
+    openedFile_.clear();
+    {
+        const QuietControls quiet(tbl_);
+        for (const DrillCard& card : cards) {
+            std::pair<std::string, std::string> texts{toTableText(card.question),
+                                                      toTableText(card.answer)};
+            tbl_.Insert();
+            postOrCancel(tbl_, [&] {
+                tbl_.SetFieldValue("sorszam", std::int32_t{0});
+                tbl_.SetFieldValue("nyelv1", texts.first);
+                tbl_.SetFieldValue("nyelv2", texts.second);
+            });
+            reviewCards_[texts].push_back(card);
+        }
+    }
+    startDrill(name);
+    setStatusPanel(1, QStringLiteral("Enter a következő szóért"));
+}
+
+// The steps after the pairs are in the table: shuffle, counters, commands, status, card.
+void Drill::startDrill(const QString& name) {
     shuffle();
     restartCounters();
     setCommandsEnabled(true);
-    setStatusPanel(0, QFileInfo(path).fileName());
-    // The direction applies from the next "OK, jöhet a következő" on.
-    bind("nyelv1", "nyelv2");
+    setStatusPanel(0, name);
+    // A new drill starts at the first pair of its order, asked in the chosen direction (a
+    // review drill's cards hold their question in nyelv1) and with its answer hidden,
+    // whatever the previous card showed. Moving there sizes the labels for the new binding.
+    if (reviewDrill_)
+        bind("nyelv1", "nyelv2");
+    else
+        bindByDirection();
+    setAnswerVisible(false);
+    tbl_.First();
     setEmphasis(Emphasis::Megnezem);
-    beall_.UtolsoFile = path;
-    setStatusPanel(1, QStringLiteral("Enter a következő szóért"));
+    startCard();
+}
+
+void Drill::setAnswerSink(review::AnswerSink* sink) {
+    sink_ = sink;
+}
+
+void Drill::setClock(std::function<qint64()> nowMs) {
+    nowMs_ = std::move(nowMs);
+}
+
+// Hands the current card's answer, graded by the drill commands, to the sink; nothing while
+// the drill is empty.
+void Drill::recordAnswer(review::Rating rating) {
+    static const std::array<QString, 3> modes{QStringLiteral("card"), QStringLiteral("typed"),
+                                              QStringLiteral("choice")};
+    if (hasPair())
+        record(answerOfCard(rating, modes[static_cast<std::size_t>(cardMode_)]));
+}
+
+// The current card's answer: its texts, direction and test as the log knows them.
+review::Answer Drill::answerOfCard(review::Rating rating, const QString& mode) const {
+    review::Answer answer;
+    const std::string question = DBText1Text();
+    const std::string expected = DBText2Text();
+    answer.question = fromTableText(question);
+    answer.answer = fromTableText(expected);
+    answer.direction =
+        questionField_ == "nyelv2" ? review::Direction::AskSecond : review::Direction::AskFirst;
+    answer.testFile = openedFile_;
+    const std::string first = questionField_ == "nyelv2" ? expected : question;
+    const std::string second = questionField_ == "nyelv2" ? question : expected;
+    if (const auto from = appendedFrom_.find({first, second}); from != appendedFrom_.end())
+        answer.testFile = from->second;
+    if (const auto found = reviewCards_.find({question, expected});
+        found != reviewCards_.end() && !found->second.empty()) {
+        const DrillCard& card = found->second.front();
+        answer.question = card.question;
+        answer.answer = card.answer;
+        answer.direction = card.direction;
+        answer.testFile = card.testFile;
+    }
+    answer.rating = rating;
+    answer.shownAtMs = shownAtMs_;
+    answer.answeredAtMs = std::max(nowMs_(), shownAtMs_);
+    answer.mode = mode;
+    return answer;
 }
 
 void Drill::replaceTest(const QString& path) {
     tbl_.Close();
     tbl_.Open();
+    reviewDrill_ = false;
+    reviewCards_.clear();
+    appendedFrom_.clear();
+    openedFile_ = QFileInfo(path).absoluteFilePath();
     tbl_.LoadFromFile(path);
 }
 
@@ -109,8 +212,13 @@ void Drill::appendTest(const QString& path) {
     const ClosesAtEnd scratch(tbl1_);
     tbl1_.LoadFromFile(path);
     const QuietControls quiet(tbl_);
-    for (tbl1_.First(); !tbl1_.Eof(); tbl1_.Next())
+    const QString file = QFileInfo(path).absoluteFilePath();
+    for (tbl1_.First(); !tbl1_.Eof(); tbl1_.Next()) {
         appendScratchPair();
+        if (file != openedFile_)
+            appendedFrom_[{tbl1_.FieldByName("nyelv1").AsString(),
+                           tbl1_.FieldByName("nyelv2").AsString()}] = file;
+    }
 }
 
 void Drill::appendScratchPair() {
@@ -126,8 +234,7 @@ void Drill::appendScratchPair() {
 }
 
 // Every pair gets a new random key while the order is by nyelv1, where rewriting the key
-// moves nothing; the final sort on the keys keeps the current pair (the last in nyelv1
-// order) current, so the drill starts there.
+// moves nothing; the final sort on the keys gives the drill's order.
 void Drill::shuffle() {
     const QuietControls quiet(tbl_);
     tbl_.SortOn("nyelv1");
@@ -154,7 +261,22 @@ void Drill::restartCounters() {
 void Drill::aEztMarTudomExecute() {
     if (!commandsEnabled_)
         return;
+    const bool answered = pendingAnswer_.has_value() || chosenOption_ >= 0;
+    FinishAnswer();
+    if (!answered)
+        recordAnswer(review::Rating::Good);
+    removeCurrent();
+}
+
+void Drill::removeCurrent() {
+    rememberLeaving();
+    const std::pair<std::string, std::string> texts{DBText1Text(), DBText2Text()};
     tbl_.Delete();
+    if (reviewDrill_) {
+        const auto found = reviewCards_.find(texts);
+        if (found != reviewCards_.end() && !found->second.empty())
+            found->second.erase(found->second.begin());
+    }
     setAnswerVisible(false);
     if (tbl_.Eof())
         tbl_.First();
@@ -162,6 +284,7 @@ void Drill::aEztMarTudomExecute() {
     --beall_.NemTudom;
     Q_EMIT countersChanged();
     setEmphasis(Emphasis::Megnezem);
+    startCard();
     if (tbl_.RecordCount() == 0) {
         setCommandsEnabled(false);
         Q_EMIT finished(Kesz);
@@ -169,19 +292,32 @@ void Drill::aEztMarTudomExecute() {
 }
 
 void Drill::aMegnezemExecute() {
-    if (commandsEnabled_)
-        setAnswerVisible(true);
+    if (!commandsEnabled_)
+        return;
+    setAnswerVisible(true);
+    revealed_ = true;
 }
 
 void Drill::aJohetaKovetkezoExecute() {
     if (!commandsEnabled_)
         return;
-    // Chosen before the move, so the binding applies to the pair that becomes current.
-    bindByDirection();
+    const bool answered = pendingAnswer_.has_value() || chosenOption_ >= 0;
+    FinishAnswer();
+    if (revealed_ && !answered)
+        recordAnswer(review::Rating::Again);
+    moveToNext();
+}
+
+void Drill::moveToNext() {
+    // Chosen before the move, so the binding applies to the pair that becomes current. A
+    // review drill keeps each card's own direction.
+    if (!reviewDrill_)
+        bindByDirection();
     setAnswerVisible(false);
     tbl_.Next();
     if (tbl_.Eof())
         tbl_.First();
+    startCard();
 }
 
 void Drill::bindByDirection() {
@@ -203,9 +339,52 @@ void Drill::bindByDirection() {
     }
 }
 
+Drill::KeepPlace::KeepPlace(Drill& drill)
+    : drill_(drill)
+    , questionField_(drill.questionField_)
+    , answerField_(drill.answerField_)
+    , questionFontSize_(drill.questionFontSize_)
+    , answerFontSize_(drill.answerFontSize_)
+    , answerVisible_(drill.answerVisible_)
+    , emphasis_(drill.emphasis_) {
+    TMemTable& table = drill.tbl_;
+    if (table.Active() && !table.IsEmpty())
+        pair_ = table.GetBookmark();
+}
+
+// Runs while an output's error is on its way to the error box, so it must not throw: a pair
+// that is gone (or a table that was closed) leaves the cursor where the output put it.
+Drill::KeepPlace::~KeepPlace() {
+    try {
+        if (drill_.tbl_.Active())
+            drill_.tbl_.GotoBookmark(pair_);
+    } catch (...) {
+    }
+    drill_.questionField_ = questionField_;
+    drill_.answerField_ = answerField_;
+    drill_.questionFontSize_ = questionFontSize_;
+    drill_.answerFontSize_ = answerFontSize_;
+    drill_.answerVisible_ = answerVisible_;
+    Q_EMIT drill_.cardChanged();
+    drill_.setEmphasis(emphasis_);
+}
+
 void Drill::FormKeyPress(char key) {
     if (key != '\r')
         return;
+    // Typed and chosen answers: Enter checks the typed text, then moves on.
+    if (commandsEnabled_ && hasPair() && cardMode_ == Begepeles) {
+        if (!AnswerChecked())
+            checkTyped();
+        else
+            moveOnAfterAnswer();
+        return;
+    }
+    if (commandsEnabled_ && hasPair() && cardMode_ == Valasztas) {
+        if (chosenOption_ >= 0)
+            moveOnAfterAnswer();
+        return;
+    }
     if (emphasis_ == Emphasis::Megnezem) {
         aMegnezemExecute();
         setEmphasis(Emphasis::Johet);
@@ -222,6 +401,11 @@ void Drill::TblAfterScroll(TMemTable& table) {
         CardFontSize(static_cast<int>(utf8Length(DBText1Text())), questionFontSize_);
     answerFontSize_ = CardFontSize(static_cast<int>(utf8Length(DBText2Text())), answerFontSize_);
     Q_EMIT cardChanged();
+}
+
+// "10 201": a counter in Hungarian form, code page 1250 like the card.
+std::string Drill::counterText(int count) {
+    return toTableText(hungarianNumber(count));
 }
 
 QString Drill::StatusPanelText(int panel) const {

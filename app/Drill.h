@@ -4,14 +4,22 @@
 #include "app/Random.h"
 #include "data/MemTable.h"
 #include "platform/SeedClock.h"
+#include "review/Answer.h"
+#include "review/AnswerCheck.h"
 
 #include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The font size of a card label for a text of the given length in characters; texts longer
 // than any field can hold keep the current size.
@@ -24,6 +32,14 @@ int CardFontSize(int length, int currentSize);
 //
 // Card texts and counter texts are code page 1250, like the table's values; the status texts
 // are QString because panel 0 shows a file name taken from a path.
+// One card of a review drill: a pair asked in a stored direction.
+struct DrillCard {
+    QString question;
+    QString answer;
+    review::Direction direction = review::Direction::AskFirst;
+    QString testFile; // the test it was last drilled from; may be empty
+};
+
 class Drill : public QObject, private TableObserver {
     Q_OBJECT
 
@@ -31,6 +47,12 @@ public:
     // The direction setting ("Kikérdezés"): the index of the chosen radio item.
     enum Kikerdezes : int { ElsoNyelv = 0, MasodikNyelv = 1, Vegyesen = 2 };
     static const std::array<std::string_view, 3> KikerdezesItems; // the captions, cp1250
+
+    // How the learner answers ("Válaszadás"): on the card as ever, by typing the answer, or by
+    // choosing it among a few.
+    enum Valaszadas : int { Kartya = 0, Begepeles = 1, Valasztas = 2 };
+    static const std::array<std::string_view, 3> ValaszadasItems; // the captions, cp1250
+    static constexpr int MaxOptions = 4;
 
     static constexpr std::int32_t ShuffleKeyRange = 2147483647; // keys 0 to 2^31 - 2
     static constexpr int DesignFontSize = 18;
@@ -52,6 +74,19 @@ public:
     // counters. A failure stops at the failing step; the later steps keep their old state.
     void TesztMegnyitas(const QString& path, bool append);
 
+    // Starts a drill of the given cards ("Mai ismétlés"), each asked in its own direction
+    // whatever the direction setting; it works like a drill of a test otherwise. Status
+    // panel 0 shows the name given; UtolsoFile is not changed.
+    void IsmetlesMegnyitas(const std::vector<DrillCard>& cards, const QString& name);
+    bool IsReviewDrill() const { return reviewDrill_; }
+
+    // Where every graded answer goes (none: nowhere); the sink must outlive the drill or be
+    // replaced. "Ezt már tudom" grades the card Good; "OK, jöhet a következő" after
+    // "Megnézem..." grades it Again; without revealing it grades nothing.
+    void setAnswerSink(review::AnswerSink* sink);
+    // The clock of the answers' moments (ms since the epoch, UTC); tests pass their own.
+    void setClock(std::function<qint64()> nowMs);
+
     // The three drill commands; while disabled they do nothing.
     void aEztMarTudomExecute();
     void aMegnezemExecute();
@@ -61,11 +96,54 @@ public:
     // is not consumed.
     void FormKeyPress(char key);
 
+    // Keeps the drill's place while an output (print, preview, the exports, F6) walks the
+    // drill table: when it ends, by return or by error, the current pair, the card's binding,
+    // font sizes and shown side and the Enter target are as they were when it was made.
+    // Keeps the drill's place while an output (print, preview, the exports, F6) walks the
+    // drill table: when it ends, by return or by error, the current pair, the card's binding,
+    // font sizes and shown side and the Enter target are as they were when it was made.
+    class KeepPlace;
+
     // The drill table's AfterScroll handler: sizes both card labels by their texts.
     void TblAfterScroll(TMemTable& table);
 
     int KikerdezesIndex() const { return kikerdezes_; }
     void SetKikerdezesIndex(int index) { kikerdezes_ = index; }
+
+    // The answer mode setting; a change applies from the next card on. CardMode is the mode
+    // of the card shown.
+    int ValaszadasIndex() const { return valaszadas_; }
+    void SetValaszadasIndex(int index);
+    int CardMode() const { return cardMode_; }
+    // The switches of the check, used from the next check on.
+    const review::CheckOptions& CheckOptions() const { return checkOptions_; }
+    void SetCheckOptions(const review::CheckOptions& options) { checkOptions_ = options; }
+
+    // "Begépelés": the text in the answer box; Enter checks it, and once checked, Enter moves
+    // on (a known pair leaves the drill as with "Ezt már tudom", a wrong one stays).
+    void SetTypedText(const QString& text);
+    const QString& TypedText() const { return typedText_; }
+    bool AnswerChecked() const { return verdict_.has_value(); }
+    review::Verdict Verdict() const { return verdict_.value_or(review::Verdict::Wrong); }
+    // "Elfogadom": after a verdict other than exact, the answer counts as exact.
+    bool aElfogadomEnabled() const;
+    void aElfogadomExecute();
+    bool Accepted() const { return accepted_; }
+    // The card's answer side as written, and the typed text compared with its nearest form.
+    QString ExpectedAnswer() const;
+    std::vector<review::LetterSegment> Comparison() const;
+
+    // "Választás": the options (2 to 4 while the drill has other answers) and which one is
+    // right; ChooseOption takes an index from 0. A right choice leaves the drill at once; a
+    // wrong one is marked (ChosenOption) until Enter moves on.
+    const std::vector<QString>& Options() const { return options_; }
+    int RightOption() const { return rightOption_; }
+    int ChosenOption() const { return chosenOption_; }
+    void ChooseOption(int index);
+
+    // Sends the answer still held for the card shown (a checked typed answer) to the sink;
+    // the window calls it before it closes. Leaving the card does it too.
+    void FinishAnswer();
 
     // The card: the question label DBText1 and the answer label DBText2.
     const std::string& DBText1Field() const { return questionField_; }
@@ -87,9 +165,9 @@ public:
     std::int32_t Tudom() const { return beall_.Tudom; }
     std::int32_t NemTudom() const { return beall_.NemTudom; }
     int OsszesSzo() const { return osszesSzo_; }
-    std::string Label4Text() const { return std::to_string(osszesSzo_); }
-    std::string Label5Text() const { return std::to_string(beall_.Tudom); }
-    std::string Label6Text() const { return std::to_string(beall_.NemTudom); }
+    std::string Label4Text() const { return counterText(osszesSzo_); }
+    std::string Label5Text() const { return counterText(beall_.Tudom); }
+    std::string Label6Text() const { return counterText(beall_.NemTudom); }
 
     // The three drill commands are enabled and disabled together.
     bool CommandsEnabled() const { return commandsEnabled_; }
@@ -112,6 +190,10 @@ Q_SIGNALS:
     // The last pair was declared known; the window shows the text (cp1250) in an information
     // box. Sent once per drill.
     void finished(const std::string& message);
+    // The answer mode's state: the card's mode, the typed text, the verdict, the options.
+    void answerChanged();
+    // A typed answer has just been checked (the window reads the expected answer aloud).
+    void answerChecked();
 
 private:
     enum class Emphasis { None, Megnezem, Johet };
@@ -119,6 +201,8 @@ private:
     Drill(TBeall& beall, std::unique_ptr<SeedClock> ownClock, SeedSource* seeds, QObject* parent);
     void tableChanged(TMemTable& table, Change change) override;
 
+    void startDrill(const QString& name);
+    void recordAnswer(review::Rating rating);
     void appendTest(const QString& path);
     void appendScratchPair();
     void replaceTest(const QString& path);
@@ -131,6 +215,18 @@ private:
     void setAnswerVisible(bool visible);
     void setEmphasis(Emphasis emphasis);
     std::string labelText(const std::string& field) const;
+    static std::string counterText(int count);
+
+    void removeCurrent();
+    void moveToNext();
+    void startCard();
+    void checkTyped();
+    void moveOnAfterAnswer();
+    void drawOptions();
+    review::Answer answerOfCard(review::Rating rating, const QString& mode) const;
+    void record(const review::Answer& answer);
+    void rememberLeaving();
+    bool hasPair() const;
 
     TBeall& beall_;
     std::unique_ptr<SeedClock> ownClock_;
@@ -149,4 +245,50 @@ private:
     int osszesSzo_ = 0;
     bool commandsEnabled_ = false;
     std::array<QString, 2> statusPanels_;
+
+    // Recording: the sink, the clock, when the current card appeared and whether it was
+    // revealed.
+    review::AnswerSink* sink_ = nullptr;
+    std::function<qint64()> nowMs_;
+    qint64 shownAtMs_ = 0;
+    bool revealed_ = false;
+    // The test of the pairs: the file opened last, and the pairs appended from other files
+    // (by their texts). A review drill knows each card by its shown texts instead.
+    QString openedFile_;
+    std::map<std::pair<std::string, std::string>, QString> appendedFrom_;
+    bool reviewDrill_ = false;
+    std::map<std::pair<std::string, std::string>, std::vector<DrillCard>> reviewCards_;
+
+    // The answer modes.
+    int valaszadas_ = Kartya;
+    int cardMode_ = Kartya;
+    review::CheckOptions checkOptions_;
+    QString typedText_;
+    std::optional<review::Verdict> verdict_;
+    bool accepted_ = false;
+    std::optional<review::Answer> pendingAnswer_; // a checked typed answer, sent on leaving
+    std::vector<QString> options_;
+    int rightOption_ = -1;
+    int chosenOption_ = -1;
+    // Pairs that left the drill, latest last: options are drawn from them too, so the last
+    // pairs of a drill still get other answers to choose from.
+    std::deque<std::array<std::string, 2>> leftPairs_;
+};
+
+class Drill::KeepPlace {
+public:
+    explicit KeepPlace(Drill& drill);
+    ~KeepPlace();
+    KeepPlace(const KeepPlace&) = delete;
+    KeepPlace& operator=(const KeepPlace&) = delete;
+
+private:
+    Drill& drill_;
+    TBookmark pair_;
+    std::string questionField_;
+    std::string answerField_;
+    int questionFontSize_;
+    int answerFontSize_;
+    bool answerVisible_;
+    Emphasis emphasis_;
 };

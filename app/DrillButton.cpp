@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace {
 
@@ -71,15 +72,31 @@ DrillButton::DrillButton(QWidget* parent)
 QSize DrillButton::shownIconSize() const {
     if (icon().isNull())
         return {};
-    // A caption that would lose letters even on two lines gets the room of a smaller picture.
-    for (const int side : {iconSize().width(), 24, 16}) {
-        const QSize size(side, side);
-        const QRect box = captionRectFor(size);
-        if (side <= iconSize().width() &&
-            wrapCaption(text(), fontMetrics(), box.width(), box.height()).whole)
-            return size;
+    // A caption that would lose letters even on two lines gets the room of a smaller picture;
+    // so does one that would break a word, even only before its punctuation ("Megnézem" and
+    // "..." on two lines), while a smaller picture keeps the word whole.
+    const QString words = text().simplified();
+    for (const bool wordsWhole : {true, false}) {
+        for (const int side : {iconSize().width(), 24, 16}) {
+            const QSize size(side, side);
+            const QRect box = captionRectFor(size);
+            const CaptionLayout layout =
+                wrapCaption(text(), fontMetrics(), box.width(), box.height());
+            if (side <= iconSize().width() && layout.whole &&
+                (!wordsWhole || layout.lines.join(QLatin1Char(' ')) == words))
+                return size;
+        }
     }
     return iconSize();
+}
+
+int DrillButton::widthForWholeWords(const QFont& font) const {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    const int picture = icon().isNull() ? 0 : 16 + Spacing;
+    return 2 * Margin + picture + widest + 1;
 }
 
 QRect DrillButton::captionRectFor(QSize icon) const {

@@ -29,6 +29,9 @@ public:
     QRect captionRect() const;
     // The picture's size: the icon size, or smaller when the caption needs the room.
     QSize shownIconSize() const;
+    // The narrowest width in which the smallest picture leaves each word of the caption whole
+    // on a line in the given font.
+    int widthForWholeWords(const QFont& font) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

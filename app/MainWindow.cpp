@@ -1,15 +1,24 @@
 #include "app/MainWindow.h"
 
+#include "app/AnswerSettings.h"
 #include "app/Config.h"
 #include "app/DrillButton.h"
+#include "app/DrillSpeech.h"
+#include "app/SpeechPanel.h"
 #include "app/SqlExport.h"
 #include "app/WheelToArrows.h"
 #include "download/Letolt.h"
 #include "editor/Teszt.h"
+#include "output/FeladatlapNyomtatas.h"
 #include "output/Hatarolt.h"
 #include "output/ListaNyomtatas.h"
 #include "output/Rezi2Ruva.h"
+#include "platform/Error.h"
+#include "platform/SaveBackup.h"
 #include "platform/TableText.h"
+#include "progress/HaladasWindow.h"
+#include "review/ReviewSettings.h"
+#include "speech/QtSpeaker.h"
 #include "ui/ImageList.h"
 #include "ui/Links.h"
 #include "ui/Logo.h"
@@ -20,23 +29,33 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 // The picture and the program icon are compiled into a static library; nothing else would
@@ -84,6 +103,11 @@ constexpr QRect SpeedButton2Rect{396, 120, 121, 49};
 constexpr QRect SpeedButton3Rect{524, 120, 177, 49};
 constexpr QRect PictureRect{304, 132, 401, 257};
 constexpr QRect PagesRect{28, 180, 261, 209};
+// The speaker button in the card frame's top right corner.
+constexpr QPoint SpeakerButtonCorner{CardFrameRect.right() - 3, CardFrameRect.top() + 4};
+// The speech engine starts this long after the window is first shown, so neither the start
+// nor a quick close waits for it.
+constexpr int SpeechStartDelayMs = 1000;
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -137,16 +161,46 @@ struct MenuDescription {
 
 const MenuDescription MainMenu[] = {
     {"&File",
-     {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep", "-",
-      "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
-    {"&Teszt", {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo"}},
+     {"aMegnyit", "aMegnyit2", "aMent", "-", "aLetolt", "-", "aNyomtat", "aNyomtatKep",
+      "aFeladatlap", "-", "aExcelbe", "aHtml", "-", "aTesztSzerkeszto", "-", "aBezar"}},
+    {"&Teszt",
+     {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo", "-", "aFelolvas", "-", "aMaiIsmetles",
+      "aHaladas"}},
     {"&Súgó", {"aHonlap", "aUjdonsag", "-", "aLevel", "-", "aNevjegy"}},
 };
 
-const char* const ToolBarItems[] = {
-    "aMegnyit", "aMegnyit2", "aMent",       "-",        "aLetolt",  "-",     "aTesztSzerkeszto",
-    "-",        "aNyomtat",  "aNyomtatKep", "-",        "aExcelbe", "aHtml", "-",
-    "aHonlap",  "aUjdonsag", "-",           "aNevjegy", "-",        "aBezar"};
+const char* const ToolBarItems[] = {"aMegnyit",
+                                    "aMegnyit2",
+                                    "aMent",
+                                    "-",
+                                    "aLetolt",
+                                    "-",
+                                    "aMaiIsmetles",
+                                    "aHaladas",
+                                    "-",
+                                    "aTesztSzerkeszto",
+                                    "-",
+                                    "aNyomtat",
+                                    "aNyomtatKep",
+                                    "-",
+                                    "aExcelbe",
+                                    "aHtml",
+                                    "-",
+                                    "aHonlap",
+                                    "aUjdonsag",
+                                    "-",
+                                    "aNevjegy",
+                                    "-",
+                                    "aBezar"};
+
+// The commands that read the drill table to make an output; the drill keeps its place.
+constexpr std::string_view OutputCommands[] = {"aNyomtat", "aNyomtatKep", "aFeladatlap",
+                                               "aExcelbe", "aHtml",       "aSQLExp"};
+
+bool isOutputCommand(std::string_view name) {
+    return std::find(std::begin(OutputCommands), std::end(OutputCommands), name) !=
+           std::end(OutputCommands);
+}
 
 } // namespace
 
@@ -183,11 +237,23 @@ std::span<const Tfrm_Main::ActionDescription> Tfrm_Main::actionTable() {
          &W::aExcelbeExecute},
         {"aHtml", "File", "Html export", nullptr, "Ctrl+H", ImageList::Html, &W::aHtmlExecute},
         {"aSQLExp", "File", "SQL export", nullptr, "F6", ImageList::SQLExport, &W::aSQLExpExecute},
+        {"aMaiIsmetles", "Teszt", "Mai ismétlés", "A ma esedékes szavak kikérdezése", "Ctrl+M",
+         ImageList::Frissit, &W::aMaiIsmetlesExecute},
+        {"aElfogadom", "Teszt", "Elfogadom", nullptr, "Ctrl+Return", ImageList::EztMarTudom,
+         &W::aElfogadomExecute},
+        {"aHaladas", "Teszt", "Haladás",
+         "Előrejelzés, megtartás, tesztek és nehéz szavak az ismétlési naplóból", "Ctrl+G",
+         ImageList::Haladas, &W::aHaladasExecute},
+        {"aFeladatlap", "File", "Feladatlap nyomtatása...",
+         "A teszt szavai kérdésként, üres sorral a válasznak", "", ImageList::Nyomtat,
+         &W::aFeladatlapExecute},
     };
     return table;
 }
 
-Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
+Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener,
+                     std::shared_ptr<speech::Speaker> speaker,
+                     std::shared_ptr<speech::TestLanguages> testLanguages)
     : drill_(Beall())
     , opener_(opener)
     , Exe(std::move(opener))
@@ -207,8 +273,10 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
     setCentralWidget(client);
 
     createActions();
+    createSpeech(std::move(speaker), std::move(testLanguages));
     createMenu();
     createCard(client);
+    createAnswerPanel(client);
     createPages(client);
     createToolBar(client);
     createBottomStrip(client);
@@ -221,7 +289,49 @@ Tfrm_Main::Tfrm_Main(std::shared_ptr<TStarterOpener> opener)
 
     prepareDataFolder();
     BeallitasBetoltes(Beall(), config());
+    applyAnswerSettings();
+    speech_->setSettings(readSpeechSettings(config().BeallitasFile));
     createDialogs();
+    createReviewLog();
+}
+
+// Every answer of every drill goes to the review log in the data folder, unless [Ismetles]
+// Naplo is 0.
+void Tfrm_Main::createReviewLog() {
+    nowMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    reviewSettings_ = review::readReviewSettings(config().BeallitasFile);
+    NaploCheck->setChecked(reviewSettings_.recording);
+    RetentionSpin->setValue(qRound(reviewSettings_.retention * 100));
+    IntervalSpin->setValue(reviewSettings_.maximumInterval);
+    for (QObject* control :
+         std::initializer_list<QObject*>{NaploCheck, RetentionSpin, IntervalSpin})
+        control->blockSignals(false);
+    reviewLog_ = std::make_unique<review::ReviewLog>(
+        review::databasePath(config().AdatMappa), reviewSettings_,
+        [this](const QString& message) { tellReviewNotice(message); });
+    drill_.setAnswerSink(reviewLog_.get());
+    connect(&drill_, &Drill::countersChanged, this, &Tfrm_Main::refreshDue);
+    refreshDue();
+}
+
+// Told once the window is there: a notice while it is being made waits for its first show.
+void Tfrm_Main::tellReviewNotice(const QString& message) {
+    if (!shownOnce_)
+        pendingNotices_ << message;
+    else
+        Uzenet(toTableText(message), this);
+}
+
+void Tfrm_Main::setClock(std::function<qint64()> nowMs) {
+    nowMs_ = nowMs;
+    drill_.setClock(std::move(nowMs));
+    refreshDue();
+}
+
+void Tfrm_Main::refreshDue() {
+    if (LabelEsedekes == nullptr || !reviewLog_)
+        return;
+    LabelEsedekes->setText(utf8("Esedékes ma: %1").arg(reviewLog_->dueCount(nowMs_())));
 }
 
 Tfrm_Main::~Tfrm_Main() {
@@ -246,10 +356,29 @@ void Tfrm_Main::runCommand(const std::function<void()>& command) {
 
 void Tfrm_Main::openTest(const QString& path) {
     openDialog_.fileName = path;
-    runCommand([&] { drill_.TesztMegnyitas(path, false); });
+    runCommand([&] {
+        reviewLog_->restart();
+        drill_.TesztMegnyitas(path, false);
+    });
 }
 
 // Set-up.
+
+// The speaker and the store are made here but opened only when used: the engine after the
+// window is shown, the database when a test is opened.
+void Tfrm_Main::createSpeech(std::shared_ptr<speech::Speaker> speaker,
+                             std::shared_ptr<speech::TestLanguages> testLanguages) {
+    speaker_ = speaker ? std::move(speaker) : std::make_shared<speech::QtSpeaker>();
+    testLanguages_ = testLanguages ? std::move(testLanguages)
+                                   : std::make_shared<speech::SqliteTestLanguages>(
+                                         [] { return review::databasePath(config().AdatMappa); });
+    speech_ = new DrillSpeech(drill_, *speaker_, *testLanguages_, this);
+    speechPanel_ = new SpeechPanel(*this, *speech_);
+}
+
+void Tfrm_Main::speakAnswer() {
+    speech_->speakAnswer();
+}
 
 void Tfrm_Main::createActions() {
     for (const ActionDescription& description : actionTable()) {
@@ -264,8 +393,15 @@ void Tfrm_Main::createActions() {
         command->setProperty("imageIndex", description.image);
         command->setEnabled(description.handler != nullptr);
         if (const Handler handler = description.handler) {
-            connect(command, &QAction::triggered, this,
-                    [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+            const bool output = isOutputCommand(description.name);
+            connect(command, &QAction::triggered, this, [this, handler, output] {
+                runCommand([this, handler, output] {
+                    std::optional<Drill::KeepPlace> place;
+                    if (output)
+                        place.emplace(drill_);
+                    (this->*handler)();
+                });
+            });
         }
         // Shortcuts work whether or not the command is in a menu or on the tool bar.
         addAction(command);
@@ -300,10 +436,14 @@ void Tfrm_Main::createToolBar(QWidget* client) {
         else
             toolBar->addAction(action(item));
     }
+    // "Mai ismétlés" is the day's first command: its button shows its caption too.
+    if (auto* today = qobject_cast<QToolButton*>(toolBar->widgetForAction(action("aMaiIsmetles"))))
+        today->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 void Tfrm_Main::createCard(QWidget* client) {
     auto* picture = plainLabel(client, "Image1");
+    Image1 = picture;
     picture->setGeometry(PictureRect);
     picture->setPixmap(QPixmap(QStringLiteral(":/vemba/kep.png")));
 
@@ -340,6 +480,7 @@ void Tfrm_Main::createCard(QWidget* client) {
         (*button)->setFocusPolicy(Qt::NoFocus);
         (*button)->setDefaultAction(action(what.first));
     }
+    speechPanel_->createCardButton(client, SpeakerButtonCorner);
 }
 
 void Tfrm_Main::createPages(QWidget* client) {
@@ -347,7 +488,14 @@ void Tfrm_Main::createPages(QWidget* client) {
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->setGeometry(PagesRect);
     pages->addTab(createCountersPage(), QStringLiteral("Teszt"));
-    pages->addTab(createDirectionPage(), utf8("Teszt beállítás"));
+    // The settings page scrolls when its groups are taller than the page.
+    auto* settings = new QScrollArea;
+    settings->setObjectName(QStringLiteral("TabSheet2Scroll"));
+    settings->setFrameShape(QFrame::NoFrame);
+    settings->setWidgetResizable(true);
+    settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settings->setWidget(createDirectionPage());
+    pages->addTab(settings, utf8("Teszt beállítás"));
 }
 
 QWidget* Tfrm_Main::createCountersPage() {
@@ -380,12 +528,27 @@ QWidget* Tfrm_Main::createCountersPage() {
     return page;
 }
 
+// The settings groups stand one below the other and scroll when the page is too short for
+// them.
 QWidget* Tfrm_Main::createDirectionPage() {
-    auto* page = new QWidget;
+    auto* page = new QScrollArea;
     page->setObjectName(QStringLiteral("TabSheet2"));
-    auto* group = new QGroupBox(utf8("Kikérdezés"), page);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("TabSheet2Content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 10, 8, 10);
+    auto* group = new QGroupBox(utf8("Kikérdezés"), content);
     group->setObjectName(QStringLiteral("RadioGroup1"));
-    group->setGeometry(12, 10, 230, DirectionGroupHeight);
+    group->setFixedHeight(DirectionGroupHeight);
+    column->addWidget(group);
+    column->addWidget(createAnswerGroup());
+    column->addWidget(createReviewGroup(content));
+    column->addWidget(speechPanel_->createSettingsGroup(content));
+    column->addStretch(1);
+    page->setWidget(content);
     auto* layout = new QVBoxLayout(group);
     Kikerdezes = new QButtonGroup(group);
     for (int index = 0; index < static_cast<int>(Drill::KikerdezesItems.size()); ++index) {
@@ -401,6 +564,54 @@ QWidget* Tfrm_Main::createDirectionPage() {
     return page;
 }
 
+// The review log's settings: recording on or off, the retention aimed at and the longest
+// interval. A change is written to the settings file at once.
+QGroupBox* Tfrm_Main::createReviewGroup(QWidget* page) {
+    auto* group = new QGroupBox(utf8("Ismétlés"), page);
+    group->setObjectName(QStringLiteral("IsmetlesGroup"));
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(6, 0, 6, 2);
+    layout->setSpacing(2);
+    NaploCheck = new QCheckBox(utf8("Naplózás"), group);
+    NaploCheck->setObjectName(QStringLiteral("NaploCheck"));
+    NaploCheck->setToolTip(utf8("Minden válasz bekerül az ismétlési naplóba (Vemba.db)"));
+    RetentionSpin = new QSpinBox(group);
+    RetentionSpin->setObjectName(QStringLiteral("RetentionSpin"));
+    RetentionSpin->setRange(qRound(review::ReviewSettings::MinimumRetention * 100),
+                            qRound(review::ReviewSettings::MaximumRetention * 100));
+    RetentionSpin->setSuffix(QStringLiteral(" %"));
+    RetentionSpin->setToolTip(utf8("Megtartás: a szavak ennyi százalékát tudja még, amikor "
+                                   "esedékesek"));
+    IntervalSpin = new QSpinBox(group);
+    IntervalSpin->setObjectName(QStringLiteral("IntervalSpin"));
+    IntervalSpin->setRange(1, 36500);
+    IntervalSpin->setSuffix(utf8(" nap"));
+    IntervalSpin->setToolTip(utf8("A leghosszabb időköz két ismétlés között"));
+    layout->addWidget(NaploCheck, 0, 0);
+    layout->addWidget(RetentionSpin, 0, 1);
+    layout->addWidget(plainLabel(group, "IntervalLabel", utf8("Leghosszabb:")), 1, 0);
+    layout->addWidget(IntervalSpin, 1, 1);
+    // Quiet until the settings are read (createReviewLog).
+    for (QObject* control :
+         std::initializer_list<QObject*>{NaploCheck, RetentionSpin, IntervalSpin})
+        control->blockSignals(true);
+    connect(NaploCheck, &QCheckBox::toggled, this, &Tfrm_Main::reviewSettingsChanged);
+    connect(RetentionSpin, &QSpinBox::valueChanged, this, &Tfrm_Main::reviewSettingsChanged);
+    connect(IntervalSpin, &QSpinBox::valueChanged, this, &Tfrm_Main::reviewSettingsChanged);
+    return group;
+}
+
+void Tfrm_Main::reviewSettingsChanged() {
+    reviewSettings_.recording = NaploCheck->isChecked();
+    reviewSettings_.retention = RetentionSpin->value() / 100.0;
+    reviewSettings_.maximumInterval = IntervalSpin->value();
+    runCommand([this] {
+        reviewLog_->setSettings(reviewSettings_);
+        refreshDue();
+        review::writeReviewSettings(reviewSettings_, config().BeallitasFile);
+    });
+}
+
 void Tfrm_Main::createBottomStrip(QWidget* client) {
     auto* strip = new QFrame(client);
     strip->setObjectName(QStringLiteral("Panel1"));
@@ -410,12 +621,14 @@ void Tfrm_Main::createBottomStrip(QWidget* client) {
     notice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     notice->setContentsMargins(0, 0, 8, 0);
     notice->setEnabled(false);
+    LabelEsedekes = plainLabel(strip, "LabelEsedekes");
+    LabelEsedekes->setGeometry(28, 0, ClientWidth - NoticeWidth - 28, BottomStripHeight);
+    LabelEsedekes->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // The last test only pre-fills the open dialog; it is not opened.
 void Tfrm_Main::createDialogs() {
-    const std::string filter =
-        toTableText(utf8("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
+    const std::string filter = "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*";
     for (FileDialogSettings* dialog : {&openDialog_, &saveDialog_}) {
         dialog->filter = filter;
         dialog->defaultExtension = QStringLiteral(".ask");
@@ -447,6 +660,8 @@ void Tfrm_Main::connectDrill() {
     connect(&drill_, &Drill::commandsEnabledChanged, this, &Tfrm_Main::refreshCommandsEnabled);
     connect(&drill_, &Drill::statusChanged, this, &Tfrm_Main::refreshStatus);
     connect(&drill_, &Drill::finished, this, &Tfrm_Main::showFinished);
+    connect(&drill_, &Drill::answerChanged, this, &Tfrm_Main::scheduleCardRefresh);
+    connect(&drill_, &Drill::answerChecked, this, &Tfrm_Main::speakAnswer);
     refreshCard();
     refreshEmphasis();
     refreshCounters();
@@ -465,6 +680,16 @@ void Tfrm_Main::fitToFont() {
     for (const char* name : {"Label1", "Label2", "Label3"}) {
         auto* heading = findChild<QLabel*>(QLatin1String(name));
         heading->setFixedHeight(std::max(HeadingHeight, heading->fontMetrics().height()));
+    }
+    // A drill button too narrow for a word of its bold caption ("Megnézem...") grows to the
+    // left, into the free room beside the counters, so the word is not broken.
+    for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+        QFont bold = button->font();
+        bold.setBold(true);
+        const QRect design = button->geometry();
+        const int needed = static_cast<DrillButton*>(button)->widthForWholeWords(bold);
+        if (needed > design.width())
+            button->setGeometry(design.right() + 1 - needed, design.top(), needed, design.height());
     }
 }
 
@@ -490,17 +715,29 @@ void Tfrm_Main::applyFirstShow() {
     setFont(sized);
     MenuBeallitas(this);
     fitToFont();
+    refreshStatus();
     fixClientSize();
     restorePlacement(*this, config().BeallitasFile, "frm_Main", config().MunkaTerulet);
     if (splash_)
         splash_();
+    const QStringList notices = std::exchange(pendingNotices_, {});
+    for (const QString& notice : notices)
+        Uzenet(toTableText(notice), this);
+    QTimer::singleShot(SpeechStartDelayMs, speaker_.get(), &speech::Speaker::prepare);
 }
 
 // The settings are written whichever way the window is closed. A failed write is shown, but
 // does not keep the window open: the program could not be ended otherwise.
 void Tfrm_Main::closeEvent(QCloseEvent* event) {
+    drill_.FinishAnswer();
+    speech_->stop();
+    // "Haladás" open at the end is stored where it is, as closing it would.
+    if (haladas_ != nullptr && haladas_->isVisible())
+        haladas_->close();
     try {
         BeallitasMentes(Beall(), config().BeallitasFile);
+        storeAnswerSettings();
+        writeSpeechSettings(speech_->settings(), config().BeallitasFile);
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -510,16 +747,21 @@ void Tfrm_Main::closeEvent(QCloseEvent* event) {
 // Commands.
 
 void Tfrm_Main::aMegnyitExecute() {
-    if (OpenFileDialog(openDialog_, this))
+    if (OpenFileDialog(openDialog_, this)) {
+        reviewLog_->restart();
         drill_.TesztMegnyitas(openDialog_.fileName, false);
+    }
 }
 
 void Tfrm_Main::aMegnyit2Execute() {
-    if (OpenFileDialog(openDialog_, this))
+    if (OpenFileDialog(openDialog_, this)) {
+        reviewLog_->restart();
         drill_.TesztMegnyitas(openDialog_.fileName, true);
+    }
 }
 
 void Tfrm_Main::aMentExecute() {
+    requireTest();
     if (saveDialog_.fileName.isEmpty() && saveDialog_.initialDir.isEmpty())
         saveDialog_.initialDir = QFileInfo(Beall().UtolsoFile).absolutePath();
     if (SaveFileDialog(saveDialog_, this))
@@ -528,14 +770,88 @@ void Tfrm_Main::aMentExecute() {
 
 // Nothing downloaded (Esc, a failed download) leaves the drill as it was.
 void Tfrm_Main::aLetoltExecute() {
-    const QString path = TesztLetoltes();
-    if (!path.isEmpty())
-        drill_.TesztMegnyitas(path, false);
+    QString catalogueLanguage;
+    const QString path = TesztLetoltes(windowSettings(), letoltSettings(), &catalogueLanguage);
+    if (path.isEmpty())
+        return;
+    reviewLog_->restart();
+    speech_->expectDownload(path, catalogueLanguage);
+    drill_.TesztMegnyitas(path, false);
 }
 
-// The editor works on a table of its own: the drill is not touched.
+// The editor works on a table of its own: the drill is not touched. The cards of the pairs
+// its saves change follow them in the review log.
 void Tfrm_Main::aTesztSzerkesztoExecute() {
-    TesztSzerkeszto();
+    TesztSzerkeszto(windowSettings(), reviewLog_.get());
+}
+
+// A drill of exactly the cards due by the end of the learning day, each in its own
+// direction.
+void Tfrm_Main::aMaiIsmetlesExecute() {
+    review::ReviewDb* database = reviewLog_->database();
+    if (database == nullptr) {
+        Uzenet("Az ismétlési napló ki van kapcsolva, vagy nem érhető el.", this);
+        return;
+    }
+    std::vector<review::Card> due;
+    try {
+        due = database->dueCards(nowMs_());
+    } catch (const review::ReviewDbError& error) {
+        HibaUzenet(toTableText(utf8("Az ismétlési napló nem olvasható: %1").arg(error.detail())),
+                   this);
+        return;
+    }
+    if (due.empty()) {
+        Uzenet("Ma nincs több esedékes szó.", this);
+        refreshDue();
+        return;
+    }
+    std::vector<DrillCard> cards;
+    cards.reserve(due.size());
+    for (const review::Card& card : due)
+        cards.push_back({card.question, card.answer, card.direction, card.testPath});
+    reviewLog_->restart();
+    drill_.IsmetlesMegnyitas(cards, utf8("Mai ismétlés"));
+}
+
+// "Haladás": one window, shown again where it was when opened again.
+void Tfrm_Main::aHaladasExecute() {
+    if (haladas_ == nullptr) {
+        HaladasWindow::Context context;
+        context.database = [this] { return reviewLog_ ? reviewLog_->database() : nullptr; };
+        context.nowMs = [this] { return nowMs_(); };
+        context.settingsFile = config().BeallitasFile;
+        context.workArea = config().MunkaTerulet;
+        context.pointSize = Beall().BetuMeret > 0 ? Beall().BetuMeret : DefaultFontSize;
+        haladas_ = new HaladasWindow(std::move(context), this);
+        connect(&drill_, &Drill::countersChanged, haladas_, &HaladasWindow::scheduleRefresh);
+        connect(haladas_, &HaladasWindow::drillRequested, this, &Tfrm_Main::drillHardWords);
+    }
+    haladas_->show();
+    haladas_->raise();
+    haladas_->activateWindow();
+}
+
+// The hard words of "Haladás" drilled as "Mai ismétlés" drills the due ones: each card in
+// its own direction.
+void Tfrm_Main::drillHardWords(const std::vector<progress::HardCard>& hard) {
+    if (hard.empty())
+        return;
+    std::vector<DrillCard> cards;
+    cards.reserve(hard.size());
+    for (const progress::HardCard& card : hard)
+        cards.push_back({card.question, card.answer, card.direction, card.testPath});
+    reviewLog_->restart();
+    drill_.IsmetlesMegnyitas(cards, utf8("Nehéz szavak"));
+    activateWindow();
+    raise();
+}
+
+// The exam sheet of the drill's pairs in its shuffled order, asked as the drill asks
+// ("Vegyesen" as the first language).
+void Tfrm_Main::aFeladatlapExecute() {
+    FeladatlapNyomtatas(drill_.Tbl(), drill_.StatusPanelText(0),
+                        drill_.KikerdezesIndex() == Drill::MasodikNyelv, this);
 }
 
 void Tfrm_Main::aBezarExecute() {
@@ -572,10 +888,12 @@ void Tfrm_Main::aNevjegyExecute() {
 
 // The export dialog on the drill table, in the drill's order.
 void Tfrm_Main::aExcelbeExecute() {
-    HataroltExport(drill_.Tbl(), QString(), this, opener_);
+    requireTest();
+    HataroltExport(drill_.Tbl(), QString(), windowSettings(), this, opener_);
 }
 
 void Tfrm_Main::aSQLExpExecute() {
+    requireTest();
     const std::string text = SQLExportText(drill_.Tbl());
     QGuiApplication::clipboard()->setText(fromTableText(text));
 }
@@ -583,9 +901,14 @@ void Tfrm_Main::aSQLExpExecute() {
 // The page of the drill in its shuffled order, the second language first when the direction
 // is "Második nyelv"; the test's file name is the title.
 void Tfrm_Main::aHtmlExecute() {
+    requireTest();
     const bool masodikElol = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
     HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toTableText(drill_.StatusPanelText(0)), {},
-               {}, Exe, this);
+               {}, Exe, windowSettings(), this);
+}
+
+void Tfrm_Main::aElfogadomExecute() {
+    drill_.aElfogadomExecute();
 }
 
 void Tfrm_Main::aNyomtatExecute() {
@@ -599,10 +922,24 @@ void Tfrm_Main::aNyomtatKepExecute() {
 // The word list of the drill in its shuffled order, titled with the test's file name, its
 // columns in the order of the direction ("Vegyesen" as the first language first).
 void Tfrm_Main::ListaNyomtatasDrill(bool print) {
+    requireTest();
     const bool secondFirst = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
     ListaNyomtatas(drill_.Tbl(), toTableText(drill_.StatusPanelText(0)),
                    secondFirst ? "nyelv2" : "nyelv1", secondFirst ? "nyelv1" : "nyelv2", print,
                    this);
+}
+
+// The commands that work on the drill's pairs say so plainly before a test is open.
+void Tfrm_Main::requireTest() const {
+    if (!drill_.Tbl().Active())
+        throw VembaError("Nincs megnyitott teszt.");
+}
+
+void Tfrm_Main::reportInterruptedSaves() {
+    for (const InterruptedSave& save : interruptedSaves(config().AdatMappa)) {
+        HibaUzenet(interruptedSaveMessage(save), this);
+        forgetInterruptedSave(save);
+    }
 }
 
 void Tfrm_Main::LinkInditas(std::string_view address) {
@@ -670,6 +1007,8 @@ void Tfrm_Main::refreshCard() {
         label->adjustSize();
     }
     DBText2->setVisible(drill_.DBText2Visible());
+    refreshAnswer();
+    speech_->cardShown();
 }
 
 void Tfrm_Main::refreshEmphasis() {
@@ -688,8 +1027,22 @@ void Tfrm_Main::refreshCommandsEnabled(bool enabled) {
         action(name)->setEnabled(enabled);
 }
 
+// Panel 0 grows from its design width to the whole file name, up to half the window; a name
+// longer still loses its middle, and the panel's tip shows it whole.
 void Tfrm_Main::refreshStatus() {
-    StatusPanel0->setText(drill_.StatusPanelText(0));
+    const QString fileName = drill_.StatusPanelText(0);
+    // The frame, the margins and the indent a framed label keeps (half an "x" on each side).
+    const QMargins margins = StatusPanel0->contentsMargins();
+    const int frame = 2 * StatusPanel0->frameWidth() + 2 * StatusPanel0->margin() + margins.left() +
+                      margins.right() +
+                      StatusPanel0->fontMetrics().horizontalAdvance(QLatin1Char('x')) + 2;
+    const int wanted = StatusPanel0->fontMetrics().horizontalAdvance(fileName) + frame;
+    const int width = std::clamp(wanted, StatusPanel0Width, ClientWidth / 2);
+    StatusPanel0->setFixedWidth(width);
+    StatusPanel0->setText(wanted <= width ? fileName
+                                          : StatusPanel0->fontMetrics().elidedText(
+                                                fileName, Qt::ElideMiddle, width - frame));
+    StatusPanel0->setToolTip(fileName);
     StatusPanel1->setText(drill_.StatusPanelText(1));
 }
 

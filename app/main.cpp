@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
                        config().AdatMappa);
     window.show();
     window.activateWindow();
+    window.reportInterruptedSaves();
     if (!options.testFile.isEmpty())
         window.openTest(options.testFile);
     if (qEnvironmentVariableIsSet(QuitAfterShowVariable))

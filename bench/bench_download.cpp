@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(bytes.size()));
     report("open the window on the local catalogue", medianOf([] {
                return millisecondsOf([] {
-                   Tfrm_Letolt frm;
+                   Tfrm_Letolt frm(windowSettings(), letoltSettings());
                    frm.Megnyitas();
                    frm.show();
                    QCoreApplication::processEvents();
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
            }),
            300);
 
-    Tfrm_Letolt frm;
+    Tfrm_Letolt frm(windowSettings(), letoltSettings());
     frm.Megnyitas();
     frm.show();
     QCoreApplication::processEvents();

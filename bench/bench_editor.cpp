@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
 
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs files;
-    Tfrm_Teszt editor;
+    Tfrm_Teszt editor(windowSettings());
     editor.show();
     QCoreApplication::processEvents();
 

@@ -72,7 +72,7 @@ struct DialogRun {
 
 DialogRun dialogRun(TMemTable& table, TStarter& starter, const QString& out) {
     Tfrm_Rezi2Ruva dialog(table, MezoListaBetoltes(NyelvOszlopok(false)), "nagy.ask", "", {},
-                          starter);
+                          starter, windowSettings());
     dialog.show();
     QCoreApplication::processEvents();
     dialog.Edit1->setText(out);

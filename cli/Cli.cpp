@@ -2,12 +2,20 @@
 
 #include "app/Config.h"
 #include "app/Drill.h"
+#include "cli/CheckCommand.h"
+#include "cli/Progress.h"
+#include "cli/Review.h"
+#include "cli/Schedule.h"
+#include "cli/Speak.h"
+#include "cli/UsageError.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "download/Catalogue.h"
+#include "download/TestDownload.h"
 #include "editor/CsvImport.h"
 #include "editor/TesztLogic.h"
 #include "output/DataToXLS.h"
+#include "output/DataToXLSX.h"
 #include "output/DelimitedText.h"
 #include "output/HtmlPage.h"
 #include "output/RptLista.h"
@@ -46,23 +54,90 @@ const char* const Usage = R"(Usage:
       list: two columns on A4 pages, one pair a line, the field LEFT (default:
       nyelv1) beside the field RIGHT (default: nyelv2), TEXT at the top of every
       page (default: IN's file name).
+  vemba-cli convert --exam [--direction first|second] [--key] IN OUT.pdf
+      Writes the exam sheet of IN's pairs, in the order the other options make:
+      the questions in the first language (default) or the second, numbered,
+      each with a line to write the answer on, in two columns on A4 pages under
+      the title (--title, default: IN's file name) and the date. The answers are
+      not on these pages; --key appends the key pages with them.
   vemba-cli download URL OUT
       Downloads the http or https URL into OUT as the download window does; OUT is
-      replaced only by a complete download and stays as it was on failure.
+      replaced only by a complete download that is a test and stays as it was on
+      failure.
   vemba-cli catalogue [--refresh] [--url URL]
       Prints the catalogue of downloadable tests as the download window shows it,
       one test a line: language, name and link, separated by tabs. --refresh first
       fetches it again as "Lista frissítés" does, from URL, else from [Download]
       CatalogueUrl of the settings file, else from the maker's catalogue.
+  vemba-cli schedule [--retention R] [--maximum-interval DAYS]
+      Schedules review histories read from standard input, one review a line:
+      TIME GRADE, TIME in UTC as 2025-01-01T09:00:00Z, GRADE 1 (again), 2 (hard),
+      3 (good) or 4 (easy); an empty line starts a new card and is echoed. For
+      every review prints the due moment (in the same form), the interval in
+      days, the stability and the difficulty with 6 decimals and the lapses,
+      separated by tabs. R is the retention aimed at, more than 0 and at most 1
+      (default: 0.9), DAYS the longest interval (default: 36500). The intervals
+      are not fuzzed. A line that cannot be read stops it with exit status 1
+      and the line's number.
+  vemba-cli drill [--db PATH] [--direction first|second|mixed] [--due] [FILE...]
+      Drills on the terminal in typed mode: prints "? QUESTION", reads the answer
+      line, records it in the review log, then prints "= VERDICT EXPECTED" with the
+      verdict of check below (exact, accents, typo or wrong). A known pair (any
+      verdict but wrong) leaves the drill, a wrong one comes round again; it ends at the end of input or when nothing is
+      left. FILE's pairs are asked by the first language (default), the second or
+      either, drawn for each pair; --due drills the cards due today, of the FILEs
+      or of every test, each in its own direction.
+  vemba-cli reviews [--db PATH]
+      Prints the review log as CSV in time order, one review a line:
+      card_id,review_time,review_rating,review_state,review_duration (the time in
+      ms since the epoch, UTC; the duration in ms).
+  vemba-cli due [--db PATH]
+      Prints the cards due by the end of the learning day (it starts at 04:00):
+      test, question, answer and due moment (UTC), separated by tabs.
+  vemba-cli stats [--db PATH] [--csv]
+      Prints the figures of the "Haladás" window: per test the word pairs and
+      the cards new, learning, young (interval under 21 days), mature (21 days
+      or more) and due today, a last line summing every test; the cards due
+      today (overdue ones included) and on each of the next 30 days, today
+      first; the true retention of the last 30 days (the share of reviews of
+      cards in the review state not answered "again") beside the target
+      retention; the streak of days with a review; the leeches (cards of 8 or
+      more lapses: lapses, question, answer, test). Days are learning days,
+      starting at 04:00. --csv prints the same as CSV tables separated by an
+      empty line: the tests, the forecast (day,due), the retention
+      (recalled,reviewed,retention,target) and the leeches
+      (question,answer,direction,test,lapses).
+      PATH is the review log's database, by default Vemba.db in the program's
+      data folder.
+  vemba-cli check [--case-sensitive] [--ignore-accents] [--keep-punctuation] [--]
+                  EXPECTED TYPED
+      Prints the verdict on the answer TYPED to a pair whose answer is EXPECTED,
+      as the typed-answer mode gives it: exact, accents (right but for accents),
+      typo (a slip the length of the answer allows) or wrong. EXPECTED may give
+      several right forms separated by ";" or "/", and a part in parentheses may
+      be left out. The options are the switches of the settings page: case
+      counts, an answer without its accents is right, punctuation counts.
+  vemba-cli speak [--language LANG] [--rate R] TEXT...
+      Reads the TEXTs aloud one after the other through the desktop's speech
+      engine, as "Felolvas" does, and returns once they are spoken. LANG is a
+      language code such as hu, en, ru (default: guessed from the texts, else hu);
+      R runs from -1 (slowest) through 0 (normal) to 1 (fastest). Exit status 1
+      with the reason when there is no engine or no voice for LANG.
+  vemba-cli speak --voices
+      Prints the language codes the speech engine has voices for, one a line.
   vemba-cli --help | --version
 
 OUT's extension, in any case, chooses what convert writes:
   .ask          a test file.
   .xls          an Excel worksheet, as the export dialog writes it.
+  .xlsx         an Excel workbook, as the export dialog writes it: every
+                character kept, numbers as numbers.
   .htm, .html   a web page of the table, as "Html export" writes it.
-  .pdf          the printed word list, as "Nyomtat" prints it (see above).
+  .pdf          the printed word list, as "Nyomtat" prints it, or with --exam
+                the exam sheet (see above).
   anything else delimited text, as the export dialog writes it.
-The worksheet and delimited text write the table in its current order and take:
+The worksheet, the workbook and delimited text write the table in its current
+order and take:
   --fields F1,F2,...            only these fields, in the table's field order
                                 (default: all)
 Delimited text only, with the export dialog's defaults:
@@ -89,11 +164,6 @@ An option of another kind of output is a usage error.
 Texts are UTF-8 on the command line and the terminal.
 Exit status: 0 success, 1 error (no output file is left behind), 2 usage error.
 )";
-
-// A mistake in the command line itself: reported with the usage text, exit status 2.
-struct UsageError {
-    QString message;
-};
 
 struct ConvertJob {
     QString table = QStringLiteral("drill");
@@ -251,20 +321,31 @@ QStringList& notices() {
     return list;
 }
 
-// As the export dialog's "Export indítás" writes a name ending in .xls.
-void writeWorkbook(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
+// As the export dialog's "Export indítás" writes a name ending in .xls or .xlsx.
+void writeSheet(TDataExport& exporter, TMemTable& table, const QCommandLineParser& parser,
+                const ConvertJob& job) {
     const std::vector<std::string> fields = exportFields(table, parser);
-    TDataToXLS exporter;
     exporter.SetDataSet(&table);
     // As the dialog, only leaves columns out: a field the test hides stays out in any case.
     exporter.OnBeginExport = [&](TDataExport&) {
-        for (int i = 0; i < exporter.Columns.Count(); ++i) {
-            TxlColumn& column = exporter.Columns[i];
+        TExportFields& columns = exporter.GetColumns();
+        for (int i = 0; i < columns.Count(); ++i) {
+            TExportField& column = columns.Item(i);
             column.Save = column.Save &&
                           std::find(fields.begin(), fields.end(), column.DataField) != fields.end();
         }
     };
     exporter.ExportToFile(job.out);
+}
+
+void writeWorkbook(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
+    TDataToXLS exporter;
+    writeSheet(exporter, table, parser, job);
+}
+
+void writeXlsxWorkbook(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
+    TDataToXLSX exporter;
+    writeSheet(exporter, table, parser, job);
 }
 
 // As the export dialog's "Export indítás" writes any other name.
@@ -290,6 +371,7 @@ const std::vector<OutputFormat>& outputFormats() {
              table.SaveToFile(job.out);
          }},
         {isWorkbookSuffix, {QStringLiteral("fields")}, writeWorkbook},
+        {isXlsxSuffix, {QStringLiteral("fields")}, writeXlsxWorkbook},
         {[](const QString& suffix) {
              return suffixIs(suffix, {"htm", "html"});
          },
@@ -332,6 +414,10 @@ void checkFormatOptions(const QCommandLineParser& parser, const OutputFormat& ch
 
 // Writes the table, in its current order, in the format OUT's extension chooses.
 void writeOutput(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
+    if (isExamConvert(parser)) {
+        writeExamOutput(table, parser, outputTitle(parser, job), job.out);
+        return;
+    }
     outputFormat(job.out).write(table, parser, job);
 }
 
@@ -372,6 +458,7 @@ ConvertJob convertJob(const QCommandLineParser& parser) {
     job.out = positional.at(2);
     const OutputFormat& format = outputFormat(job.out);
     checkFormatOptions(parser, format);
+    checkExamOptions(parser, job.out);
     if (format.check)
         format.check(parser);
     if (parser.isSet(QStringLiteral("table")))
@@ -428,7 +515,7 @@ int runConvert(const QCommandLineParser& parser) {
 int runDownload(const QStringList& positional) {
     if (positional.size() != 3)
         throw UsageError{QStringLiteral("download takes URL and OUT")};
-    const DownloadResult result = downloadToFile(positional.at(1), positional.at(2));
+    const DownloadResult result = downloadTest(positional.at(1), positional.at(2));
     if (!result.Ok)
         throw VembaError(toTableText(result.Reason));
     return 0;
@@ -506,6 +593,9 @@ void addOptions(QCommandLineParser& parser) {
         {QStringLiteral("column"), QStringLiteral("A column of the page."),
          QStringLiteral("column")},
     });
+    addScheduleOptions(parser);
+    addReviewOptions(parser);
+    addProgressOptions(parser);
     // The printed list's own.
     parser.addOptions({
         {QStringLiteral("left"), QStringLiteral("The printed list's left field."),
@@ -522,6 +612,8 @@ bool parseArguments(QCommandLineParser& parser, const QStringList& arguments) {
 }
 
 int dispatch(const QStringList& arguments, QTextStream& out) {
+    if (isCheckCommand(arguments))
+        return runCheck(arguments, out);
     QCommandLineParser parser;
     if (!parseArguments(parser, arguments))
         throw UsageError{parser.errorText()};
@@ -543,6 +635,16 @@ int dispatch(const QStringList& arguments, QTextStream& out) {
         return runDownload(positional);
     if (command == QStringLiteral("catalogue"))
         return runCatalogue(parser, out);
+    if (command == QStringLiteral("schedule"))
+        return runSchedule(parser, out);
+    if (command == QStringLiteral("drill"))
+        return runDrill(parser, out);
+    if (command == QStringLiteral("reviews"))
+        return runReviews(parser, out);
+    if (command == QStringLiteral("due"))
+        return runDue(parser, out);
+    if (command == QStringLiteral("stats"))
+        return runStats(parser, out);
     throw UsageError{command.isEmpty() ? QStringLiteral("no command given")
                                        : QStringLiteral("unknown command: ") + command};
 }
@@ -569,6 +671,8 @@ bool needsGuiApplication(const QStringList& arguments) {
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     notices().clear();
     try {
+        if (arguments.value(0) == QStringLiteral("speak"))
+            return runSpeak(arguments.mid(1), out, err);
         int status = dispatch(arguments, out);
         out.flush();
         for (const QString& notice : notices())

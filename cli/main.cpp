@@ -2,8 +2,11 @@
 #include "cli/Cli.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHashSeed>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 #include <ctime>
@@ -25,6 +28,22 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// The platform plug-in asks for the session's runtime folder; run outside a session (a
+// terminal over ssh, a service) there is none, and Qt warns and falls back to a shared folder
+// in /tmp. A private folder for this run, removed at the end, keeps it quiet.
+std::unique_ptr<QTemporaryDir> provideRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                  QStringLiteral("/vemba-cli-runtime-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    QFile::setPermissions(folder->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder->path()));
+    return folder;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +55,7 @@ int main(int argc, char** argv) {
         qputenv("TZ", "UTC");
         tzset();
     }
+    const std::unique_ptr<QTemporaryDir> runtimeFolder = provideRuntimeFolder();
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vemba-cli"));
     // The data folder and the settings file are found as the program finds them.

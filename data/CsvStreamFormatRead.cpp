@@ -2,6 +2,7 @@
 #include "data/CsvStreamFormatParts.h"
 #include "data/MemTable.h"
 #include "platform/Cp1250.h"
+#include "platform/RegularFile.h"
 #include "platform/TableText.h"
 #include "platform/Utf8.h"
 
@@ -601,6 +602,7 @@ void TCSVStreamFormat::Load(TMemTable& table, QIODevice& device, TLoadSummary* s
 }
 
 void TMemTable::LoadFromFile(const QString& path) {
+    requireRegularFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw fileError("Cannot open file", path, file.errorString());

@@ -1,6 +1,7 @@
 #include "data/GridSearch.h"
 
 #include "data/MemTable.h"
+#include "platform/HungarianFormat.h"
 #include "platform/TableText.h"
 
 #include <QLocale>
@@ -48,7 +49,7 @@ bool RefreshPositionText(const TMemTable& table, QString& text) {
     if (!table.Active())
         return false;
     const QString position =
-        QString::number(table.RecordCount()) + QLatin1Char('/') + QString::number(table.RecNo());
+        hungarianNumber(table.RecordCount()) + QLatin1Char('/') + hungarianNumber(table.RecNo());
     if (position == text)
         return false;
     text = position;

@@ -268,8 +268,7 @@ bool TMemTable::Locate(std::string_view fieldName, const TValue& value, TOptions
 TBookmark TMemTable::GetBookmark() const {
     if (!d->hasCurrent())
         return {};
-    const std::uint32_t slot = d->currentSlot();
-    return TBookmark{(std::uint64_t(d->store.serial(slot)) << 32) | slot};
+    return d->bookmarkOf(d->currentSlot());
 }
 
 void TMemTable::FreeBookmark(TBookmark& bookmark) {
@@ -424,6 +423,13 @@ bool TMemTable::EveryText(const std::vector<int>& fieldIndexes,
                 return false;
         }
     return true;
+}
+
+TBookmark TMemTable::BookmarkAt(int row) const {
+    d->requireActive();
+    if (row < 0 || row >= d->count())
+        throw tableError(*this, "List index out of bounds (" + std::to_string(row) + ")");
+    return d->bookmarkOf(d->order()[size_t(row)]);
 }
 
 void TMemTable::DisableControls() {

@@ -82,6 +82,9 @@ inline bool isNull(const TValue& value) {
 struct TBookmark {
     std::uint64_t id = 0;
     bool isNull() const { return id == 0; }
+    // The order in which the table's records were made: a record added later has a higher
+    // serial than every record there was before it.
+    std::uint32_t serial() const { return std::uint32_t(id >> 32); }
     friend bool operator==(const TBookmark&, const TBookmark&) = default;
 };
 
@@ -261,6 +264,9 @@ public:
     // records are visited in storage order, which is quicker than any row order.
     bool EveryText(const std::vector<int>& fieldIndexes,
                    const std::function<bool(std::string_view)>& test) const;
+    // The bookmark of that record: who keeps track of records across edits, inserts, deletes
+    // and sorts compares these with GetBookmark's.
+    TBookmark BookmarkAt(int row) const;
 
     // Attached controls.
     void DisableControls();

@@ -108,6 +108,10 @@ struct TMemTable::Impl {
         return state != TDataSetState::Inactive && state != TDataSetState::Insert && count() > 0;
     }
     std::uint32_t currentSlot() const { return order()[size_t(pos)]; }
+    // A record's slot with its serial: a bookmark never names a later record of the slot.
+    TBookmark bookmarkOf(std::uint32_t slot) const {
+        return TBookmark{(std::uint64_t(store.serial(slot)) << 32) | slot};
+    }
 
     TField* find(std::string_view fieldName) const;
 

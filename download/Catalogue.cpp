@@ -3,19 +3,24 @@
 #include "data/CsvStreamFormat.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/TableText.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SafeSave.h"
+#include "platform/TableText.h"
 #include "ui/Links.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <exception>
 
 namespace {
 
-// The table the download is tried in before it replaces anything; a failure names why.
+// "A letöltött lista nem Vemba-katalógus."
+DownloadResult notACatalogue() {
+    return {false, fromTableText("A letöltött lista nem Vemba-katalógus."), true};
+}
+
+// The table the download is tried in before it replaces anything.
 DownloadResult checkCatalogue(QBuffer& download) {
     TMemTable scratch("Tbl");
     openEmptyCatalogue(scratch);
@@ -24,19 +29,19 @@ DownloadResult checkCatalogue(QBuffer& download) {
         download.seek(0);
         TCSVStreamFormat::Load(scratch, download, &summary);
         if (!summary.definitions && summary.headerFields == 0)
-            return {false, QStringLiteral("the download is not a catalogue")};
+            return notACatalogue();
         scratch.SortOn(CatalogueSortFields);
-    } catch (const std::exception& error) {
-        return {false,
-                QStringLiteral("the download is not a catalogue: ") + fromTableText(error.what())};
+    } catch (const std::exception&) {
+        return notACatalogue();
     }
     return {true, {}};
 }
 
 DownloadResult writeLocalCopy(const QByteArray& bytes, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return {false, path + QStringLiteral(": ") + file.errorString()};
+    const std::optional<QString> failure = saveFileSafely(
+        path, [&bytes](QIODevice& device) { return device.write(bytes) == bytes.size(); });
+    if (failure)
+        return {false, path + QStringLiteral(": ") + *failure};
     return {true, {}};
 }
 

@@ -35,7 +35,8 @@ void loadLocalCatalogue(TMemTable& table, const QString& localFile);
 // scratch table; only a download that is a catalogue replaces the local copy, which is then
 // loaded into the table and sorted on "nyelv;nev" with case, the first entry current. A download
 // counts as a catalogue when it loads without error, carries a definition block or a header line
-// naming at least one catalogue column, and can be sorted on "nyelv;nev". On any failure the local
-// copy and the table stay as they were, and the result says why.
+// naming at least one catalogue column, and can be sorted on "nyelv;nev"; anything else is
+// rejected with "A letöltött lista nem Vemba-katalógus.". On any failure the local copy and the
+// table stay as they were, and the result says why.
 DownloadResult refreshCatalogue(TMemTable& table, const QString& url, const QString& dataFolder,
                                 const DownloadSettings& settings = {});

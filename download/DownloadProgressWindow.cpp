@@ -1,5 +1,7 @@
 #include "download/DownloadProgressWindow.h"
 
+#include "platform/HungarianFormat.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -77,9 +79,8 @@ void DownloadProgressWindow::hide() {
 }
 
 QString DownloadProgressWindow::BytesText(qint64 received, qint64 total) {
-    const QLocale locale;
-    QString text = locale.toString(received);
+    QString text = hungarianNumber(received);
     if (total >= 0)
-        text += QStringLiteral(" / ") + locale.toString(total);
+        text += QStringLiteral(" / ") + hungarianNumber(total);
     return text + QString::fromUtf8(" bájt");
 }

@@ -1,6 +1,5 @@
 #include "download/Letolt.h"
 
-#include "app/Config.h"
 #include "download/Catalogue.h"
 #include "editor/Teszt_Szerkeszt.h"
 #include "platform/TableText.h"
@@ -12,6 +11,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 #include <exception>
 
 bool LetoltDialogs::SaveDialog(FileDialogSettings& dialog) {
@@ -53,23 +53,17 @@ namespace {
 
 constexpr QSize ToolButtonSize(79, 36);
 
-LetoltSettings windowSettings() {
-    LetoltSettings settings;
-    settings.DataFolder = config().AdatMappa;
-    settings.CatalogueUrl = catalogueUrl(config().BeallitasFile);
-    settings.SaveFolder = QFileInfo(Beall().UtolsoFile).absolutePath();
-    return settings;
-}
-
 } // namespace
 
 // ---- the window -------------------------------------------------------------------------
 
-Tfrm_Letolt::Tfrm_Letolt(QWidget* parent)
+Tfrm_Letolt::Tfrm_Letolt(const WindowSettings& settings, const LetoltSettings& letolt,
+                         QWidget* parent)
     : QDialog(parent)
+    , settings_(settings)
     , dialogs_(this)
     , progress_(this)
-    , logic_(dialogs_, windowSettings()) {
+    , logic_(dialogs_, letolt) {
     logic_.Settings().Download.Progress = &progress_;
     setUpGridWindow(*this, FormName, fromTableText("Teszt állományok letöltése"),
                     TesztDesignFont());
@@ -96,6 +90,7 @@ Tfrm_Letolt::~Tfrm_Letolt() {
 }
 
 void Tfrm_Letolt::Megnyitas() {
+    firstFetch_ = logic_.NoLocalCatalogue();
     try {
         logic_.Megnyitas();
     } catch (const std::exception& error) {
@@ -105,17 +100,19 @@ void Tfrm_Letolt::Megnyitas() {
 }
 
 void Tfrm_Letolt::connectSearch() {
-    new GridSearchBox(*this, *Edit1, *DBGrid1, config().KiemelesSzin,
+    new GridSearchBox(*this, *Edit1, *DBGrid1, settings_.HighlightColour,
                       {[this](std::string_view text) { logic_.Kereses(text); },
                        [this](std::string_view field) { logic_.TitleClick(field); }});
 }
 
 void Tfrm_Letolt::showPosition() {
     StatusPanel0->setText(logic_.PositionText());
+    StatusPanel1->setText(logic_.EmptyListHint());
 }
 
 void Tfrm_Letolt::aFrissitExecute() {
     run([this] { logic_.aFrissitExecute(); });
+    showFailure();
 }
 
 void Tfrm_Letolt::aLetoltExecute() {
@@ -123,6 +120,13 @@ void Tfrm_Letolt::aLetoltExecute() {
     run([&] { downloaded = logic_.aLetoltExecute(); });
     if (downloaded)
         accept();
+    else
+        showFailure();
+}
+
+void Tfrm_Letolt::showFailure() {
+    if (!logic_.FailureMessage().isEmpty())
+        HibaUzenet(toTableText(logic_.FailureMessage()), this);
 }
 
 // ---- showing and closing ----------------------------------------------------------------
@@ -137,14 +141,20 @@ void Tfrm_Letolt::showEvent(QShowEvent* event) {
 
 void Tfrm_Letolt::FormShow() {
     showGridWindow(*this,
-                   {config().KiemelesSzin, Beall().BetuMeret, config().BeallitasFile, FormName,
+                   {settings_.HighlightColour, settings_.FontSize, settings_.SettingsFile, FormName,
                     QSize(DesignWidth, DesignHeight), ToolButtonSize},
-                   config().MunkaTerulet, *this);
+                   settings_.WorkArea, *this);
+    // With no catalogue ever fetched the list would open empty: fetch it once the window is
+    // up, so the progress window has its owner to stand over.
+    if (firstFetch_) {
+        firstFetch_ = false;
+        QTimer::singleShot(0, this, [this] { aFrissitExecute(); });
+    }
 }
 
 void Tfrm_Letolt::done(int result) {
     if (isVisible())
-        saveGridWindowPlacement(*this, config().BeallitasFile, FormName);
+        saveGridWindowPlacement(*this, settings_.SettingsFile, FormName);
     QDialog::done(result);
 }
 
@@ -162,10 +172,13 @@ void Tfrm_Letolt::fitColumns() {
         DBGrid1->setColumnWidth(column, widths[std::size_t(column)]);
 }
 
-QString TesztLetoltes() {
-    Tfrm_Letolt frm;
+QString TesztLetoltes(const WindowSettings& settings, const LetoltSettings& letolt,
+                      QString* catalogueLanguage) {
+    Tfrm_Letolt frm(settings, letolt);
     frm.Megnyitas();
     if (frm.exec() != QDialog::Accepted)
         return {};
+    if (catalogueLanguage != nullptr)
+        *catalogueLanguage = frm.logic().ResultLanguage();
     return frm.logic().ResultPath();
 }

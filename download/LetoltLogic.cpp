@@ -1,9 +1,11 @@
 #include "download/LetoltLogic.h"
 
 #include "download/Catalogue.h"
+#include "download/TestDownload.h"
 #include "platform/TableText.h"
 #include "ui/TextRoutines.h"
 
+#include <QFileInfo>
 #include <cstdint>
 
 namespace {
@@ -59,21 +61,40 @@ void LetoltLogic::Megnyitas() {
     refreshPosition();
 }
 
+bool LetoltLogic::NoLocalCatalogue() const {
+    return !QFileInfo::exists(localCatalogueFile(settings_.DataFolder));
+}
+
+QString LetoltLogic::EmptyListHint() const {
+    if (tbl_.Active() && !tbl_.IsEmpty())
+        return {};
+    return QString::fromUtf8("Üres a lista: a „Lista frissítés” (F5) letölti a tesztek listáját.");
+}
+
 bool LetoltLogic::aFrissitExecute() {
+    failureMessage_.clear();
     const DownloadResult result =
         refreshCatalogue(tbl_, settings_.CatalogueUrl, settings_.DataFolder, settings_.Download);
     refreshPosition();
+    noteFailure(result, "A lista frissítése nem sikerült: ");
     return result.Ok;
 }
 
 bool LetoltLogic::aLetoltExecute() {
+    failureMessage_.clear();
     saveDialog1_.fileName = fromTableText(ProposedFileName(Link()));
     if (!prompts_.SaveDialog(saveDialog1_))
         return false;
     const QString path = saveDialog1_.fileName;
-    if (!UrlLetoltes(fromTableText(Link()), path, settings_.Download))
+    const QString language = tbl_.Active() && tbl_.FindField("nyelv") != nullptr
+                                 ? fromTableText(VarSzoveg(tbl_.FieldValue("nyelv"), ""))
+                                 : QString();
+    const DownloadResult result = downloadTest(fromTableText(Link()), path, settings_.Download);
+    noteFailure(result, "A letöltés nem sikerült: ");
+    if (!result.Ok)
         return false;
     resultPath_ = path;
+    resultLanguage_ = language;
     return true;
 }
 
@@ -99,6 +120,13 @@ std::string LetoltLogic::ProposedFileName(std::string_view link) {
 std::array<int, 3> LetoltLogic::ColumnWidths(int gridWidth) {
     const std::int64_t inner = std::int64_t(gridWidth) - 40;
     return {roundHalfEven(inner * 15), roundHalfEven(inner * 30), roundHalfEven(inner * 55)};
+}
+
+// A download the user cancelled needs no message; every other failure gets one.
+void LetoltLogic::noteFailure(const DownloadResult& result, const char* prefix) {
+    if (result.Ok || result.Reason == QLatin1String(CancelledReason))
+        return;
+    failureMessage_ = result.Rejected ? result.Reason : fromTableText(prefix) + result.Reason;
 }
 
 void LetoltLogic::refreshPosition() {

@@ -30,9 +30,9 @@ struct LetoltSettings {
 };
 
 // The download window without its widgets: the catalogue table Tbl, the search field, the
-// position text and the window's commands. Downloads fail silently: the commands say only
-// whether they succeeded. Other failures (the table's, a local catalogue that cannot be read)
-// are thrown as VembaError for the window to show.
+// position text and the window's commands. A failed download or refresh leaves its message in
+// FailureMessage() for the window to show. Other failures (the table's, a local catalogue that
+// cannot be read) are thrown as VembaError for the window to show.
 class LetoltLogic : public QObject {
     Q_OBJECT
 
@@ -50,6 +50,12 @@ public:
     // reader's error and leaves an empty list, which a refresh can mend.
     void Megnyitas();
 
+    // True while the data folder holds no local catalogue: the window then fetches it at once.
+    bool NoLocalCatalogue() const;
+
+    // While the list is empty, how to fill it; empty text otherwise.
+    QString EmptyListHint() const;
+
     // "Lista frissítés": fetches the catalogue again and shows it sorted with case. A failed
     // download, or one that is not a catalogue, changes nothing and returns false.
     bool aFrissitExecute();
@@ -59,8 +65,16 @@ public:
     // names it. A cancelled dialog or a failed download returns false.
     bool aLetoltExecute();
 
+    // Why the last aFrissit or aLetolt failed: "A lista frissítése nem sikerült: REASON", "A
+    // letöltés nem sikerült: REASON" with the HTTP status or network error, or the message of
+    // a download that is not a test or not a catalogue. Empty after a success, a cancelled
+    // dialog or a download the user cancelled.
+    const QString& FailureMessage() const { return failureMessage_; }
+
     // The path of the test downloaded last; empty until one was.
     const QString& ResultPath() const { return resultPath_; }
+    // The catalogue's "nyelv" of the test downloaded last (empty when the catalogue has none).
+    const QString& ResultLanguage() const { return resultLanguage_; }
 
     // The incremental search and the title-click sort (data/GridSearch.h).
     const std::string& SearchField() const { return search_.SearchField(); }
@@ -86,6 +100,7 @@ Q_SIGNALS:
 
 private:
     void refreshPosition();
+    void noteFailure(const DownloadResult& result, const char* prefix);
 
     LetoltPrompts& prompts_;
     LetoltSettings settings_;
@@ -93,5 +108,7 @@ private:
     GridSearch search_{tbl_, "nyelv"};
     FileDialogSettings saveDialog1_;
     QString resultPath_;
+    QString resultLanguage_;
+    QString failureMessage_;
     QString positionText_;
 };

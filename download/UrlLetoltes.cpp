@@ -1,11 +1,16 @@
 #include "download/UrlLetoltes.h"
 
+#include "download/Proxy.h"
+#include "platform/SafeSave.h"
+
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -30,6 +35,16 @@ QString statusText(const QNetworkReply& reply) {
     QString text = QStringLiteral("HTTP %1").arg(httpStatus(reply));
     if (!phrase.isEmpty())
         text += QLatin1Char(' ') + phrase;
+    return text;
+}
+
+// Qt's text of a network error. A body that cannot be decompressed comes as "Decompression
+// failed: " with nothing after it; it says why instead.
+QString networkErrorText(const QNetworkReply& reply) {
+    QString text = reply.errorString().trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text += QStringLiteral(" the compressed body is damaged (Content-Encoding: ") +
+                QString::fromLatin1(reply.rawHeader("Content-Encoding")) + QLatin1Char(')');
     return text;
 }
 
@@ -84,7 +99,7 @@ private:
     // The window is modal: the input it lets through is its own "Mégsem".
     void waitWithProgressWindow() {
         DownloadProgress& progress = *settings_.Progress;
-        progress.show([this] { fail(QStringLiteral("cancelled")); });
+        progress.show([this] { fail(QLatin1String(CancelledReason)); });
         progress.update(received_, total_);
         showing_ = true;
         if (!reply_.isFinished())
@@ -126,7 +141,7 @@ private:
         if (status >= 400)
             return {false, statusText(reply_)};
         if (reply_.error() != QNetworkReply::NoError)
-            return {false, reply_.errorString()};
+            return {false, networkErrorText(reply_)};
         if (!isSuccessStatus(status))
             return {false, statusText(reply_)};
         return {true, {}};
@@ -164,6 +179,8 @@ DownloadResult downloadTo(const QString& address, QIODevice& device,
     if (!url.isValid())
         return {false, reason};
     QNetworkAccessManager manager;
+    // Schools reach the web through the proxy their environment names.
+    manager.setProxyFactory(new EnvironmentProxyFactory);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -176,20 +193,54 @@ DownloadResult downloadTo(const QString& address, QIODevice& device,
 }
 
 DownloadResult downloadToFile(const QString& address, const QString& destination,
-                              const DownloadSettings& settings) {
+                              const DownloadSettings& settings, const DownloadCheck& check) {
     QString reason;
     if (!downloadUrl(address, &reason).isValid())
         return {false, reason};
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, destination + QStringLiteral(": ") + file.errorString()};
-    DownloadResult result = downloadTo(address, file, settings);
-    if (!result.Ok) {
-        file.cancelWriting();
-        return result;
+    // A destination that cannot be written fails before the server is asked.
+    {
+        QSaveFile probe(destination);
+        probe.setDirectWriteFallback(false);
+        const QFileInfo target(destination);
+        if (!probe.open(QIODevice::WriteOnly) && !(target.isFile() && target.isWritable()))
+            return {false, destination + QStringLiteral(": ") + probe.errorString()};
+        probe.cancelWriting();
     }
-    if (!file.commit())
-        return {false, destination + QStringLiteral(": ") + file.errorString()};
+    // A large test never sits in memory whole: it waits in a temporary file until it is
+    // complete and checked.
+    QTemporaryFile body;
+    if (!body.open())
+        return {false, body.fileName() + QStringLiteral(": ") + body.errorString()};
+    DownloadResult result = downloadTo(address, body, settings);
+    if (!result.Ok)
+        return result;
+    if (!body.flush() || body.error() != QFileDevice::NoError)
+        return {false, body.fileName() + QStringLiteral(": ") + body.errorString()};
+    if (check) {
+        body.seek(0);
+        if (std::optional<QString> refusal = check(body))
+            return {false, *refusal, true};
+    }
+    body.seek(0);
+    QString readFailure;
+    std::optional<QString> failure = saveFileSafely(destination, [&](QIODevice& out) {
+        QByteArray piece(256 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = body.read(piece.data(), piece.size());
+            if (got < 0) {
+                readFailure = body.errorString();
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (out.write(piece.constData(), got) != got)
+                return false;
+        }
+    });
+    if (failure && !readFailure.isEmpty())
+        failure = readFailure;
+    if (failure)
+        return {false, destination + QStringLiteral(": ") + *failure};
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 class QUrl;
@@ -32,10 +33,20 @@ struct DownloadSettings {
 
 // How a download ended. The reason of a failure is Qt's or the server's own (English) text:
 // the HTTP status with its phrase, the network error, the file that could not be written.
+// The reason of a download the user cancelled in the progress window.
+inline constexpr const char* CancelledReason = "cancelled";
+
 struct DownloadResult {
     bool Ok = false;
     QString Reason;
+    // The transfer worked but what came is not what was asked for (not a test, not a
+    // catalogue); Reason is then the program's own Hungarian message.
+    bool Rejected = false;
 };
+
+// Looks at a complete download before it may replace anything (the device is open for
+// reading at its start). Returns nothing when it is acceptable, else the message why not.
+using DownloadCheck = std::function<std::optional<QString>(QIODevice& download)>;
 
 // The address as a download takes it: an http or https URL with a host. Anything else
 // (file:, ftp:, an empty or malformed text) gives an invalid URL and the reason.
@@ -50,12 +61,14 @@ QUrl downloadUrl(const QString& address, QString* reason = nullptr);
 DownloadResult downloadTo(const QString& address, QIODevice& device,
                           const DownloadSettings& settings = {});
 
-// Fetches the address into the file at the destination path. The file is written beside the
-// destination and replaces it only after a complete, successful transfer: after a failure the
-// destination is exactly as it was, absent or the old file. An address that is not http or
-// https fails before anything is touched.
+// Fetches the address into the file at the destination path. The body goes to a temporary
+// file first; only a complete, successful transfer that the check accepts (when one is given)
+// replaces the destination, through platform/SafeSave.h. After a failure the destination is
+// exactly as it was, absent or the old file. An address that is not http or https fails
+// before anything is touched.
 DownloadResult downloadToFile(const QString& address, const QString& destination,
-                              const DownloadSettings& settings = {});
+                              const DownloadSettings& settings = {},
+                              const DownloadCheck& check = {});
 
 // The download of the windows: true exactly when the destination now holds the resource.
 bool UrlLetoltes(const QString& address, const QString& destination,

@@ -3,6 +3,7 @@
 #include "data/MemTable.h"
 #include "platform/Cp1250.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 #include "platform/TableText.h"
 #include "platform/Utf8.h"
 #include "ui/TextRoutines.h"
@@ -132,6 +133,7 @@ int importCsv(TMemTable& table, QIODevice& device) {
 }
 
 int importCsvFile(TMemTable& table, const QString& path) {
+    requireRegularFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw openError(path, file.errorString());

@@ -1,6 +1,5 @@
 #include "editor/Teszt.h"
 
-#include "app/Config.h"
 #include "editor/Teszt_Szerkeszt.h"
 #include "platform/TableText.h"
 #include "ui/GridSearchBox.h"
@@ -40,7 +39,7 @@ bool TesztDialogs::SaveDialog(FileDialogSettings& dialog) {
 }
 
 bool TesztDialogs::ParSzerkesztes(TMemTable& table) {
-    const bool confirmed = ::ParSzerkesztes(table, owner_);
+    const bool confirmed = ::ParSzerkesztes(table, settings_, owner_);
     takeKeyboardBack();
     return confirmed;
 }
@@ -128,10 +127,13 @@ constexpr QSize ToolButtonSize(53, 36);
 
 // ---- the window -------------------------------------------------------------------------
 
-Tfrm_Teszt::Tfrm_Teszt(QWidget* parent)
+Tfrm_Teszt::Tfrm_Teszt(const WindowSettings& settings, QWidget* parent,
+                       review::PairChangeSink* pairChanges)
     : QDialog(parent)
-    , dialogs_(this)
+    , settings_(settings)
+    , dialogs_(this, settings)
     , logic_(dialogs_) {
+    logic_.setPairChangeSink(pairChanges);
     setUpGridWindow(*this, FormName, fromTableText("Teszt szerkesztése"), TesztDesignFont());
     createGridActions(*this, Actions);
     // The title panel shows the file's name once the logic reports it.
@@ -159,7 +161,7 @@ Tfrm_Teszt::~Tfrm_Teszt() {
 }
 
 void Tfrm_Teszt::connectSearch() {
-    new GridSearchBox(*this, *Edit1, *DBGrid1, config().KiemelesSzin,
+    new GridSearchBox(*this, *Edit1, *DBGrid1, settings_.HighlightColour,
                       {[this](std::string_view text) { logic_.Kereses(text); },
                        [this](std::string_view field) { logic_.TitleClick(field); }});
 }
@@ -192,9 +194,9 @@ void Tfrm_Teszt::showEvent(QShowEvent* event) {
 
 void Tfrm_Teszt::FormShow() {
     showGridWindow(*this,
-                   {config().KiemelesSzin, Beall().BetuMeret, config().BeallitasFile, FormName,
+                   {settings_.HighlightColour, settings_.FontSize, settings_.SettingsFile, FormName,
                     QSize(DesignWidth, DesignHeight), ToolButtonSize},
-                   config().MunkaTerulet, *this);
+                   settings_.WorkArea, *this);
 }
 
 void Tfrm_Teszt::reject() {
@@ -206,7 +208,7 @@ void Tfrm_Teszt::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    saveGridWindowPlacement(*this, config().BeallitasFile, FormName);
+    saveGridWindowPlacement(*this, settings_.SettingsFile, FormName);
     event->accept();
     QDialog::done(QDialog::Rejected);
 }
@@ -235,7 +237,7 @@ void Tfrm_Teszt::fitColumns() {
         DBGrid1->setColumnWidth(column, width);
 }
 
-void TesztSzerkeszto() {
-    Tfrm_Teszt frm;
+void TesztSzerkeszto(const WindowSettings& settings, review::PairChangeSink* pairChanges) {
+    Tfrm_Teszt frm(settings, nullptr, pairChanges);
     frm.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/TesztLogic.h"
 #include "ui/GridWindow.h"
+#include "ui/WindowSettings.h"
 
 #include <QDialog>
 #include <functional>
@@ -11,8 +12,10 @@
 // window, and the pair dialog Tfrm_Teszt_Szerkeszt.
 class TesztDialogs final : public TesztPrompts {
 public:
-    explicit TesztDialogs(QWidget* owner)
-        : owner_(owner) {}
+    // The pair dialog takes its font size and position from the settings given.
+    TesztDialogs(QWidget* owner, const WindowSettings& settings)
+        : owner_(owner)
+        , settings_(settings) {}
 
     int IgenNemMegse(std::string_view text, std::string_view caption) override;
     bool IgenNem(std::string_view text, std::string_view caption) override;
@@ -24,6 +27,7 @@ private:
     void takeKeyboardBack() const;
 
     QWidget* owner_;
+    WindowSettings settings_;
 };
 
 // The test editor window "Teszt szerkesztése": a tool bar with every command, the title panel
@@ -37,7 +41,11 @@ public:
     static constexpr int DesignWidth = 744;
     static constexpr int DesignHeight = 531;
 
-    explicit Tfrm_Teszt(QWidget* parent = nullptr);
+    // The font size, the highlight colour and where the placement is kept come from the
+    // settings given. Pairs changed by a save go to pairChanges, when given (it must outlive
+    // the window).
+    explicit Tfrm_Teszt(const WindowSettings& settings, QWidget* parent = nullptr,
+                        review::PairChangeSink* pairChanges = nullptr);
     ~Tfrm_Teszt() override;
 
     TesztLogic& logic() { return logic_; }
@@ -100,10 +108,13 @@ private:
     void showFileName();
     void showPosition();
 
+    WindowSettings settings_;
     TesztDialogs dialogs_;
     TesztLogic logic_;
     bool shown_ = false;
 };
 
-// Opens the test editor, modal, and returns when it has been closed.
-void TesztSzerkeszto();
+// Opens the test editor, modal, and returns when it has been closed. The pairs its saves
+// change go to pairChanges, when given.
+void TesztSzerkeszto(const WindowSettings& settings,
+                     review::PairChangeSink* pairChanges = nullptr);

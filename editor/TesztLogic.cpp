@@ -1,11 +1,15 @@
 #include "editor/TesztLogic.h"
 
 #include "data/FieldSets.h"
+#include "data/TestFileCheck.h"
 #include "editor/CsvImport.h"
 #include "platform/TableText.h"
+#include "review/ReviewDb.h"
 #include "ui/MessageBoxes.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -55,6 +59,8 @@ TesztLogic::TesztLogic(TesztPrompts& prompts, QObject* parent)
     tbl_.AfterScroll = [this](TMemTable& table) { TblAfterScroll(table); };
     tbl_.AddObserver(this);
     openEditorTable(tbl_);
+    // The save step asks its own question before it replaces a file.
+    saveDialog1_.confirmOverwrite = false;
 }
 
 TesztLogic::~TesztLogic() {
@@ -87,6 +93,7 @@ void TesztLogic::aUjExecute() {
 }
 
 void TesztLogic::aSzerkesztExecute() {
+    rememberTexts();
     tbl_.Edit();
     if (!prompts_.ParSzerkesztes(tbl_)) {
         tbl_.Cancel();
@@ -105,6 +112,7 @@ void TesztLogic::aUjTesztExecute() {
     if (!MentesiKerdes())
         return;
     tbl_.EmptyTable();
+    markSaved(QString());
     // EmptyTable reports nothing, and the grid is empty now: the position must not keep
     // naming a record that is gone.
     refreshPosition();
@@ -227,13 +235,80 @@ bool TesztLogic::chooseSaveName() {
 void TesztLogic::write() {
     tbl_.SaveToFile(fileName_);
     modified_ = false;
+    const std::vector<review::PairChange> changes = changedPairs();
+    markSaved(fileName_);
+    if (!changes.empty() && pairChangeSink_ != nullptr)
+        pairChangeSink_->pairsChanged(changes);
+}
+
+// The table holds what the file at path holds: the records there now are the file's, any
+// added later (a serial above the highest now) are not.
+void TesztLogic::markSaved(const QString& path) {
+    savedTexts_.clear();
+    textsPath_ = path;
+    savedSerial_ = 0;
+    for (int row = 0, count = tbl_.RecordCount(); row < count; ++row)
+        savedSerial_ = std::max(savedSerial_, tbl_.BookmarkAt(row).serial());
+}
+
+// An edit begins on the current record: its texts are kept as the file had them, unless an
+// earlier edit since the last load or save kept them already, or the record is not the file's.
+void TesztLogic::rememberTexts() {
+    if (tbl_.State() != TDataSetState::Browse || tbl_.IsEmpty())
+        return;
+    const TBookmark record = tbl_.GetBookmark();
+    if (record.isNull() || record.serial() > savedSerial_)
+        return;
+    savedTexts_.try_emplace(record.id, tbl_.FieldByName("nyelv1").AsString(),
+                            tbl_.FieldByName("nyelv2").AsString());
+}
+
+// The pairs whose texts the save changed in the file they were read from. A pair saved into
+// another file leaves the old file with the old texts, which keep their cards; so does a pair
+// whose old texts are still in the test (a twin of it, or another record edited to them).
+std::vector<review::PairChange> TesztLogic::changedPairs() const {
+    std::vector<review::PairChange> changes;
+    if (savedTexts_.empty() || fileName_ != textsPath_)
+        return changes;
+    const int nyelv1 = tbl_.FieldByName("nyelv1").Index();
+    const int nyelv2 = tbl_.FieldByName("nyelv2").Index();
+    auto text = [this](int row, int field) {
+        const TValue value = tbl_.ValueAt(row, field);
+        const auto* stored = std::get_if<std::string>(&value);
+        return stored ? fromTableText(*stored) : QString();
+    };
+    const int count = tbl_.RecordCount();
+    for (int row = 0; row < count; ++row) {
+        const auto saved = savedTexts_.find(tbl_.BookmarkAt(row).id);
+        if (saved == savedTexts_.end())
+            continue;
+        const QString first = text(row, nyelv1);
+        const QString second = text(row, nyelv2);
+        const QString oldFirst = fromTableText(saved->second.first);
+        const QString oldSecond = fromTableText(saved->second.second);
+        if (review::cardKey(first) != review::cardKey(oldFirst) ||
+            review::cardKey(second) != review::cardKey(oldSecond))
+            changes.push_back({oldFirst, oldSecond, first, second});
+    }
+    if (changes.empty())
+        return changes;
+    std::set<std::pair<QString, QString>> kept;
+    for (int row = 0; row < count; ++row)
+        kept.emplace(review::cardKey(text(row, nyelv1)), review::cardKey(text(row, nyelv2)));
+    std::erase_if(changes, [&](const review::PairChange& change) {
+        return kept.count({review::cardKey(change.oldFirst), review::cardKey(change.oldSecond)});
+    });
+    return changes;
 }
 
 // A file that could not be read leaves the test untitled: keeping its name would let the
 // next "Mentés" replace it, unasked, with whatever part of it was read.
 void TesztLogic::load(const QString& path) {
+    // A file that is not a test leaves the editor as it was.
+    requireTestFile(path, tbl_);
     setFileName(path);
     tbl_.EmptyTable();
+    markSaved(QString());
     try {
         tbl_.LoadFromFile(path);
     } catch (...) {
@@ -241,4 +316,5 @@ void TesztLogic::load(const QString& path) {
         refreshPosition();
         throw;
     }
+    markSaved(path);
 }

@@ -2,13 +2,18 @@
 
 #include "data/GridSearch.h"
 #include "data/MemTable.h"
+#include "review/PairChange.h"
 #include "ui/FileDialogs.h"
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // What the test editor asks of its user: the two questions, the file dialogs and the pair
 // dialog. The window answers with its message boxes, file dialogs and Tfrm_Teszt_Szerkeszt.
@@ -49,6 +54,10 @@ public:
 
     TMemTable& Tbl() { return tbl_; }
     const TMemTable& Tbl() const { return tbl_; }
+
+    // Where a save that changed pairs of the file it overwrites reports them, so their cards
+    // follow the new texts; none by default. The sink must outlive the editor.
+    void setPairChangeSink(review::PairChangeSink* sink) { pairChangeSink_ = sink; }
 
     bool Modified() const { return modified_; }
     // Full path of the file aMentes writes to; empty while the test is untitled.
@@ -109,6 +118,9 @@ private:
     bool chooseSaveName();
     void write();
     void load(const QString& path);
+    void markSaved(const QString& path);
+    void rememberTexts();
+    std::vector<review::PairChange> changedPairs() const;
 
     TesztPrompts& prompts_;
     TMemTable tbl_;
@@ -117,6 +129,14 @@ private:
     GridSearch search_{tbl_, "nyelv1"};
     QString positionText_;
     bool positionStale_ = false;
+    // The texts the records had when the file textsPath_ was loaded or last saved, kept for
+    // the records edited since (by bookmark: it names one record through edits and sorts, and
+    // never another one). Records with a serial above savedSerial_ were added since. A save
+    // into that file tells the sink which pairs it changed.
+    review::PairChangeSink* pairChangeSink_ = nullptr;
+    std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> savedTexts_;
+    QString textsPath_;
+    std::uint32_t savedSerial_ = 0;
     // The window's three file dialogs, kept between uses.
     FileDialogSettings openDialog1_;
     FileDialogSettings saveDialog1_;

@@ -1,6 +1,5 @@
 #include "editor/Teszt_Szerkeszt.h"
 
-#include "app/Config.h"
 #include "platform/TableText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowPlacement.h"
@@ -116,8 +115,10 @@ bool isEnter(const QKeyEvent& key) {
 
 } // namespace
 
-Tfrm_Teszt_Szerkeszt::Tfrm_Teszt_Szerkeszt(TMemTable& ds, QWidget* parent)
-    : QDialog(parent) {
+Tfrm_Teszt_Szerkeszt::Tfrm_Teszt_Szerkeszt(TMemTable& ds, const WindowSettings& settings,
+                                           QWidget* parent)
+    : QDialog(parent)
+    , settings_(settings) {
     setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("Szerkeszt"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -158,13 +159,13 @@ void Tfrm_Teszt_Szerkeszt::showEvent(QShowEvent* event) {
     if (!positioned_) {
         positioned_ = true;
         QFont sized = font();
-        sized.setPointSize(Beall().BetuMeret);
+        sized.setPointSize(settings_.FontSize);
         setFont(sized);
         // The labels size themselves to their text, in the font they show now.
         Label1->adjustSize();
         Label2->adjustSize();
         // Used as stored: a position off the screen stays off the screen.
-        restorePosition(*this, config().BeallitasFile, FormName);
+        restorePosition(*this, settings_.SettingsFile, FormName);
     }
     QDialog::showEvent(event);
 }
@@ -231,7 +232,7 @@ void Tfrm_Teszt_Szerkeszt::done(int result) {
 
 void Tfrm_Teszt_Szerkeszt::savePosition() {
     try {
-        storePosition(*this, config().BeallitasFile, FormName);
+        storePosition(*this, settings_.SettingsFile, FormName);
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -245,7 +246,7 @@ QFont TesztDesignFont() {
     return font;
 }
 
-bool ParSzerkesztes(TMemTable& ds, QWidget* owner) {
-    Tfrm_Teszt_Szerkeszt dialog(ds, owner);
+bool ParSzerkesztes(TMemTable& ds, const WindowSettings& settings, QWidget* owner) {
+    Tfrm_Teszt_Szerkeszt dialog(ds, settings, owner);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/MemTable.h"
+#include "ui/WindowSettings.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -48,7 +49,8 @@ public:
     // The focus colour of the edits, 0x00BBGGRR 0xF0CAA6.
     static const QColor FocusColor;
 
-    explicit Tfrm_Teszt_Szerkeszt(TMemTable& ds, QWidget* parent = nullptr);
+    // The font size and the settings file of its position come from the settings given.
+    Tfrm_Teszt_Szerkeszt(TMemTable& ds, const WindowSettings& settings, QWidget* parent = nullptr);
     ~Tfrm_Teszt_Szerkeszt() override;
 
     QLabel* Label1;
@@ -69,6 +71,7 @@ private:
     bool handleKey(QObject* watched, const QKeyEvent& key);
     void setFocusColour(TDBEdit* edit, bool focused);
     void savePosition();
+    WindowSettings settings_;
     bool positioned_ = false;
 };
 
@@ -79,4 +82,4 @@ QFont TesztDesignFont();
 
 // Shows the pair dialog on the current record of the table (in Edit or Insert) and returns
 // true when the user closed it with OK. The dialog stays above owner.
-bool ParSzerkesztes(TMemTable& ds, QWidget* owner = nullptr);
+bool ParSzerkesztes(TMemTable& ds, const WindowSettings& settings, QWidget* owner = nullptr);

@@ -69,19 +69,19 @@ bool textAsBoolean(const std::string& text) {
     }
 }
 
-std::int64_t integerOf(const TValue& value) {
+} // namespace
+
+std::int64_t cellIntegerOf(const TValue& value) {
     if (const auto* number = std::get_if<std::int32_t>(&value))
         return *number;
     return textAsInteger(std::get<std::string>(value));
 }
 
-bool booleanOf(const TValue& value) {
+bool cellBooleanOf(const TValue& value) {
     if (const auto* number = std::get_if<std::int32_t>(&value))
         return *number != 0;
     return textAsBoolean(std::get<std::string>(value));
 }
-
-} // namespace
 
 TCellAttributeBytes cellAttributeBytes(TCellAttributes a) {
     TCellAttributeBytes bytes{0, 0, 0};
@@ -187,7 +187,7 @@ void TBiffFile::WriteCell(int row, int column, TCellAttributes attributes, TCell
     case TCellType::ctInteger: {
         // INTEGER holds 0 to 65,535 only; a shuffle key or a negative number would lose its
         // high bits there.
-        const std::int64_t number = integerOf(value);
+        const std::int64_t number = cellIntegerOf(value);
         if (number >= 0 && number <= 0xFFFF)
             WriteInteger(row, column, attributes, std::uint16_t(number));
         else
@@ -201,7 +201,7 @@ void TBiffFile::WriteCell(int row, int column, TCellAttributes attributes, TCell
         WriteLabel(row, column, attributes, VarSzoveg(value, {}));
         break;
     case TCellType::ctBoolean:
-        WriteBoolean(row, column, attributes, booleanOf(value));
+        WriteBoolean(row, column, attributes, cellBooleanOf(value));
         break;
     case TCellType::ctBlank:
         break;

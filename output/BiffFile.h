@@ -61,6 +61,11 @@ struct TBiffFont {
     bool StrikeOut = false;
 };
 
+// A value as an integer or Boolean cell holds it: a number as it is, a text read as one
+// ("true" and "false" too for a Boolean). A text that does not read throws VembaError.
+std::int64_t cellIntegerOf(const TValue& value);
+bool cellBooleanOf(const TValue& value);
+
 // The three attribute bytes of a cell head.
 struct TCellAttributeBytes {
     std::uint8_t b0;

@@ -162,9 +162,13 @@ private:
     }
 
     // The qualifier inside a qualified text is doubled, so a reader can split the line back.
+    // Without a qualifier a text that would break its line (the delimiter, CR, LF) or that
+    // begins with a quotation mark is quoted the same way with '"'; every other text stays bare.
     void qualified(std::string_view text) {
         const std::string& q = options_.Qualifier;
-        if (q.empty()) {
+        if (q.empty() && needsQuotes(text, options_.Delimiter)) {
+            quoted(text, '"');
+        } else if (q.empty()) {
             out_ += text;
         } else {
             out_ += q;
@@ -176,6 +180,24 @@ private:
             out_ += q;
         }
         out_ += options_.Delimiter;
+    }
+
+    static bool needsQuotes(std::string_view text, char delimiter) {
+        if (!text.empty() && text.front() == '"')
+            return true;
+        return std::any_of(text.begin(), text.end(), [delimiter](char c) {
+            return c == delimiter || c == '\r' || c == '\n';
+        });
+    }
+
+    void quoted(std::string_view text, char mark) {
+        out_ += mark;
+        for (char c : text) {
+            out_ += c;
+            if (c == mark)
+                out_ += c;
+        }
+        out_ += mark;
     }
 
     const DelimitedTextOptions& options_;

@@ -31,8 +31,10 @@ inline constexpr std::array<TextEncoding, 3> EncodingChoices = {
 
 // Writes a table as delimited text, one CR LF line per record after a header line: every
 // written field is the qualifier, its text with the qualifier doubled inside, the qualifier
-// and the delimiter, so a line ends with the delimiter. Fields are written in the table's
-// field order, those named in Options.Fields only. An integer is its decimal text, null is
+// and the delimiter, so a line ends with the delimiter. Without a qualifier only a text that
+// holds the delimiter, CR or LF, or begins with '"', is enclosed in '"' with the marks inside
+// doubled, so every record stays one row; all other texts stay bare. Fields are written in the
+// table's field order, those named in Options.Fields only. An integer is its decimal text, null is
 // empty; a memo is "BLOB", or with JoinMemoLines its lines joined with "|" and every delimiter
 // in it made a comma; any other large object is "BLOB".
 //

@@ -1,6 +1,5 @@
 #include "output/Hatarolt.h"
 
-#include "app/Config.h"
 #include "platform/TableText.h"
 #include "ui/DialogFont.h"
 #include "ui/FocusColour.h"
@@ -34,8 +33,8 @@ namespace {
 constexpr int ProgressBarHeight = 17;
 
 const char* const SaveFilter = "CSV állományok (*.csv)|*.csv|Text állományok "
-                               "(*.txt)|*.txt|Excel munkalap (*.xls)|*.xls|Minden "
-                               "állomány (*.*)|*.*";
+                               "(*.txt)|*.txt|Excel munkalap (*.xls)|*.xls|Excel "
+                               "munkafüzet (*.xlsx)|*.xlsx|Minden állomány (*.*)|*.*";
 const char* const DoneMessage = " file kész.";
 
 QString utf8(const char* text) {
@@ -87,11 +86,13 @@ QGroupBox* radioGroup(QWidget* parent, const char* name, const char* caption,
 
 } // namespace
 
-Tfrm_Hatarolt::Tfrm_Hatarolt(TMemTable& table, const QString& fileName, QWidget* parent,
+Tfrm_Hatarolt::Tfrm_Hatarolt(TMemTable& table, const QString& fileName,
+                             const WindowSettings& settings, QWidget* parent,
                              std::shared_ptr<TStarterOpener> opener)
     : QDialog(parent)
     , Exe(std::move(opener))
-    , table_(table) {
+    , table_(table)
+    , settings_(settings) {
     setObjectName(QLatin1String(FormName));
     setWindowTitle(utf8("Határolt szöveg export"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -100,15 +101,20 @@ Tfrm_Hatarolt::Tfrm_Hatarolt(TMemTable& table, const QString& fileName, QWidget*
     setFixedSize(DesignWidth, DesignHeight);
     createControls();
 
-    // The workbook: no columns and no title of its own; bold 10-point Arial title and header.
+    // The workbooks: no columns and no title of their own; bold 10-point Arial title and
+    // header.
     for (TxlBand* band :
-         {static_cast<TxlBand*>(&DataToXLS1.Title), static_cast<TxlBand*>(&DataToXLS1.Header)}) {
+         {static_cast<TxlBand*>(&DataToXLS1.Title), static_cast<TxlBand*>(&DataToXLS1.Header),
+          static_cast<TxlBand*>(&DataToXLSX1.Title), static_cast<TxlBand*>(&DataToXLSX1.Header)}) {
         band->Font.Name = "Arial";
         band->Font.Size = 10;
         band->Font.Bold = true;
     }
-    DataToXLS1.OnBeginExport = [this](TDataExport&) { DataToXLS1BeginExport(); };
+    for (TDataExport* workbook :
+         {static_cast<TDataExport*>(&DataToXLS1), static_cast<TDataExport*>(&DataToXLSX1)})
+        workbook->OnBeginExport = [this](TDataExport& w) { DataToXLS1BeginExport(w); };
     DataToXLS1.AfterWriteRecord = [this](TDataExport&) { DataToXLS1AfterWriteRecord(); };
+    DataToXLSX1.AfterWriteRecord = [this](TDataExport&) { DataToXLSX1AfterWriteRecord(); };
 
     SaveDialog1.defaultExtension = QStringLiteral("csv");
     SaveDialog1.filter = SaveFilter;
@@ -227,18 +233,19 @@ void Tfrm_Hatarolt::showEvent(QShowEvent* event) {
 }
 
 void Tfrm_Hatarolt::applyFontSize() {
-    growWithFont(*this, Beall().BetuMeret, TBeall().BetuMeret, QSize(DesignWidth, DesignHeight));
+    growWithFont(*this, settings_.FontSize, WindowSettings().FontSize,
+                 QSize(DesignWidth, DesignHeight));
     Label1->adjustSize();
 }
 
 // Left and top only: the dialog's size is fixed.
 void Tfrm_Hatarolt::restorePosition() {
-    ::restorePosition(*this, config().BeallitasFile, FormName);
+    ::restorePosition(*this, settings_.SettingsFile, FormName);
 }
 
 void Tfrm_Hatarolt::savePosition() {
     try {
-        storePosition(*this, config().BeallitasFile, FormName);
+        storePosition(*this, settings_.SettingsFile, FormName);
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -290,11 +297,13 @@ void Tfrm_Hatarolt::Button1Click() {
     }
     const QString path = Edit1->text();
     exporting_ = true;
-    const bool written = isWorkbookPath(path) ? workbookExport(path) : textExport(path);
+    const bool written = isWorkbookPath(path) ? workbookExport(DataToXLS1, path)
+                         : isXlsxPath(path)   ? workbookExport(DataToXLSX1, path)
+                                              : textExport(path);
     exporting_ = false;
     if (written && CheckBox4->isChecked()) {
-        Exe.SetCommand(toTableText(path));
-        Exe.Inditas();
+        if (Exe.OpenDocument(path) != 0)
+            HibaUzenet(TStarter::OpenFailureMessage(path), this);
         closeResult_ = QDialog::Accepted;
     }
     if (closeResult_ >= 0)
@@ -354,12 +363,13 @@ bool Tfrm_Hatarolt::textExport(const QString& path) {
 }
 
 // Not guarded by the dialog: a failure reaches the program-wide error box.
-bool Tfrm_Hatarolt::workbookExport(const QString& path) {
-    DataToXLS1.SetDataSet(&table_);
+bool Tfrm_Hatarolt::workbookExport(TDataExport& workbook, const QString& path) {
+    workbook.SetDataSet(&table_);
+    messagesLetThrough_.invalidate();
     try {
         if (table_.Active())
             ProgressBar1->setMaximum(std::max(1, table_.RecordCount()));
-        DataToXLS1.ExportToFile(path);
+        workbook.ExportToFile(path);
         ProgressBar1->setValue(0);
         if (DataToXLS1.Replaced() > 0)
             Uzenet(replacedCharactersMessage(DataToXLS1.Replaced()), this);
@@ -370,20 +380,32 @@ bool Tfrm_Hatarolt::workbookExport(const QString& path) {
     }
 }
 
-// The columns follow the field list by position: an unticked item's column is not written.
-void Tfrm_Hatarolt::DataToXLS1BeginExport() {
-    TxlColumns& columns = DataToXLS1.Columns;
+// Both workbooks: the columns follow the field list by position, an unticked item's column
+// is not written.
+void Tfrm_Hatarolt::DataToXLS1BeginExport(TDataExport& workbook) {
+    TExportFields& columns = workbook.GetColumns();
     for (int i = 0; i < columns.Count() && i < CheckListBox1->count(); ++i)
         if (CheckListBox1->item(i)->checkState() != Qt::Checked)
-            columns[i].Save = false;
+            columns.Item(i).Save = false;
 }
 
 void Tfrm_Hatarolt::DataToXLS1AfterWriteRecord() {
     ProgressBar1->setValue(ProgressBar1->value() + 1);
 }
 
-void HataroltExport(TMemTable& table, const QString& fileName, QWidget* owner,
-                    std::shared_ptr<TStarterOpener> opener) {
-    Tfrm_Hatarolt dialog(table, fileName, owner, std::move(opener));
+// A workbook of a million rows takes seconds: window messages go through after its first
+// record and then as often as in the text export, so the window repaints and a close waits.
+void Tfrm_Hatarolt::DataToXLSX1AfterWriteRecord() {
+    DataToXLS1AfterWriteRecord();
+    if (!messagesLetThrough_.isValid() ||
+        messagesLetThrough_.elapsed() >= TDelimitedTextExport::ProgressInterval) {
+        QCoreApplication::processEvents();
+        messagesLetThrough_.start();
+    }
+}
+
+void HataroltExport(TMemTable& table, const QString& fileName, const WindowSettings& settings,
+                    QWidget* owner, std::shared_ptr<TStarterOpener> opener) {
+    Tfrm_Hatarolt dialog(table, fileName, settings, owner, std::move(opener));
     dialog.exec();
 }

@@ -2,11 +2,14 @@
 
 #include "data/MemTable.h"
 #include "output/DataToXLS.h"
+#include "output/DataToXLSX.h"
 #include "output/DelimitedText.h"
 #include "ui/FileDialogs.h"
 #include "ui/Starter.h"
+#include "ui/WindowSettings.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 
 class QButtonGroup;
@@ -23,12 +26,15 @@ class QToolButton;
 
 // The export dialog "Határolt szöveg export": the fields to write, the delimiter, the text
 // qualifier, the header options and the file name. A name ending in ".xls" (any case of the
-// letters) writes a worksheet with TDataToXLS, any other name delimited text with
-// TDelimitedTextExport; the dialog only wires its controls to them.
+// letters) writes a worksheet with TDataToXLS, one ending in ".xlsx" a workbook with
+// TDataToXLSX, any other name delimited text with TDelimitedTextExport; the dialog only wires
+// its controls to them.
 //
 // A text export lets window messages through while it runs, so "Megállít" can stop it; a
 // second "Export indítás" meanwhile does nothing, and closing the dialog takes effect when the
-// export has finished. A failed export leaves an existing file as it was and opens nothing.
+// export has finished. The .xlsx workbook, which may hold a million rows, lets messages
+// through too; the .xls worksheet does not. A failed export leaves an existing file as it was
+// and opens nothing.
 class Tfrm_Hatarolt : public QDialog {
     Q_OBJECT
 
@@ -39,7 +45,9 @@ public:
 
     // The table must outlive the dialog. An empty file name proposes "File001.csv" in the
     // user's documents folder. "Export után megnyitás" opens the file through the opener.
-    Tfrm_Hatarolt(TMemTable& table, const QString& fileName, QWidget* parent = nullptr,
+    // The font size and the settings file of the position come from the settings given.
+    Tfrm_Hatarolt(TMemTable& table, const QString& fileName, const WindowSettings& settings,
+                  QWidget* parent = nullptr,
                   std::shared_ptr<TStarterOpener> opener = std::make_shared<TDesktopOpener>());
     ~Tfrm_Hatarolt() override;
 
@@ -68,6 +76,7 @@ public:
 
     FileDialogSettings SaveDialog1;
     TDataToXLS DataToXLS1;
+    TDataToXLSX DataToXLSX1;
     TStarter Exe;
 
     // True while an export runs.
@@ -96,20 +105,24 @@ private:
 
     DelimitedTextOptions textOptions() const;
     bool textExport(const QString& path);
-    bool workbookExport(const QString& path);
-    void DataToXLS1BeginExport();
+    bool workbookExport(TDataExport& workbook, const QString& path);
+    void DataToXLS1BeginExport(TDataExport& workbook);
     void DataToXLS1AfterWriteRecord();
+    void DataToXLSX1AfterWriteRecord();
     void restorePosition();
     void savePosition();
 
     TMemTable& table_;
+    WindowSettings settings_;
     TDelimitedTextExport* textExport_ = nullptr;
     bool exporting_ = false;
+    QElapsedTimer messagesLetThrough_; // invalid until the workbook's first record
     bool positioned_ = false;
     int closeResult_ = -1; // a close asked for during an export
 };
 
 // Shows the export dialog modally on the table and returns when it is closed. An empty file
 // name proposes "File001.csv" in the user's documents folder.
-void HataroltExport(TMemTable& table, const QString& fileName, QWidget* owner = nullptr,
+void HataroltExport(TMemTable& table, const QString& fileName, const WindowSettings& settings,
+                    QWidget* owner = nullptr,
                     std::shared_ptr<TStarterOpener> opener = std::make_shared<TDesktopOpener>());

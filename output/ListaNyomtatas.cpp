@@ -3,6 +3,7 @@
 #include "output/RptLista.h"
 #include "platform/TableText.h"
 #include "platform/Error.h"
+#include "platform/HungarianFormat.h"
 #include "platform/OutputClock.h"
 #include "ui/MessageBoxes.h"
 
@@ -22,6 +23,27 @@ namespace {
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
+}
+
+// The list is A4 portrait and laid out once, so the preview's page set-up and orientation
+// buttons would change nothing: they go, and so does a separator they leave doubled.
+void removeLayoutButtons(QPrintPreviewDialog& dialog) {
+    QToolBar* toolBar = dialog.findChild<QToolBar*>();
+    if (toolBar == nullptr)
+        return;
+    const QStringList layoutTexts = {QPrintPreviewDialog::tr("Portrait"),
+                                     QPrintPreviewDialog::tr("Landscape"),
+                                     QPrintPreviewDialog::tr("Page setup")};
+    bool afterSeparator = true;
+    for (QAction* action : toolBar->actions()) {
+        if (layoutTexts.contains(action->text())) {
+            toolBar->removeAction(action);
+            continue;
+        }
+        if (action->isSeparator() && afterSeparator)
+            toolBar->removeAction(action);
+        afterSeparator = action->isSeparator();
+    }
 }
 
 class SystemPrinters final : public PrinterService {
@@ -44,7 +66,8 @@ std::string PrintFailed() {
 }
 
 QString progressText(int done, int total) {
-    return QStringLiteral("Nyomtatás: %1 / %2 oldal").arg(done).arg(total);
+    return QStringLiteral("Nyomtatás: %1 / %2 oldal")
+        .arg(hungarianNumber(done), hungarianNumber(total));
 }
 
 // Prints every page with a progress window. It has no cancel button: the printing systems
@@ -102,6 +125,7 @@ void previewList(TrptLista& report, QWidget* owner) {
             width = std::max(width, toolBar->sizeHint().width() + 2 * toolBar->height());
         dialog.resize(std::min(width, screen->availableGeometry().width()), height);
     }
+    removeLayoutButtons(dialog);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         // Nothing may be thrown through the dialog's signal.
         try {

@@ -3,6 +3,7 @@
 #include "platform/TableText.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QStandardPaths>
@@ -77,4 +78,8 @@ int MapiKuldes(const std::string& subject, const std::string& body, const QStrin
     if (process.exitStatus() != QProcess::NormalExit)
         return ActionFailed;
     return process.exitCode();
+}
+
+std::string NincsLevelezoUzenet(const QString& fileName) {
+    return "Nem található levelezőprogram.\n" + toTableText(QDir::toNativeSeparators(fileName));
 }

@@ -5,6 +5,12 @@
 
 // The result of MapiKuldes when the desktop's mail helper cannot be found or started.
 inline constexpr int MapiNincsLevelezo = -1;
+// xdg-email's exit status when the desktop has no mail program for it to start.
+inline constexpr int MapiNincsLevelezoprogram = 3;
+
+// The answer to a mail that found no mail program: "Nem található levelezőprogram." and the
+// written file on the next line, so it can be attached by hand (code page 1250).
+std::string NincsLevelezoUzenet(const QString& fileName);
 
 // Hands one message to the user's mail program, which shows its own compose window with the
 // subject, body, recipient and attachment filled in; the user sends it from there. The

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HungarianFormat.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -156,7 +158,8 @@ ReportLayout layOutReport(const ReportDefinition& report, ReportRecords& records
 
 // The date and time as a report shows them: the locale's short date, a blank and its long
 // time (hours, minutes and seconds, without a time zone); at exactly midnight the date alone.
-QString reportDateTimeText(const QDateTime& moment, const QLocale& locale = QLocale());
+// The program's reports are Hungarian whatever the system's locale.
+QString reportDateTimeText(const QDateTime& moment, const QLocale& locale = hungarianLocale());
 
 // Paints a laid-out report. Pages are quickest painted in order, as printing does; another
 // order reads the records again from the first.

@@ -1,6 +1,5 @@
 #include "output/Rezi2Ruva.h"
 
-#include "app/Config.h"
 #include "output/MapiMail.h"
 #include "platform/TableText.h"
 #include "ui/DialogFont.h"
@@ -70,14 +69,15 @@ private:
 
 Tfrm_Rezi2Ruva::Tfrm_Rezi2Ruva(TMemTable& table, const TMezoLista& columns, std::string title,
                                std::string subtitle, QString fixedFileName, TStarter& opener,
-                               QWidget* parent)
+                               const WindowSettings& settings, QWidget* parent)
     : QDialog(parent)
     , table_(table)
     , columns_(columns)
     , title_(std::move(title))
     , subtitle_(std::move(subtitle))
     , fixedFileName_(std::move(fixedFileName))
-    , opener_(opener) {
+    , opener_(opener)
+    , settings_(settings) {
     initRezi2RuvaResources();
     setObjectName(QLatin1String(FormName));
     setWindowTitle(QStringLiteral("HTML export"));
@@ -154,7 +154,8 @@ void Tfrm_Rezi2Ruva::createControls() {
 // The font size of the settings: a larger font grows the dialog, and the label and the check
 // box fit their text.
 void Tfrm_Rezi2Ruva::applyFontSize() {
-    growWithFont(*this, Beall().BetuMeret, TBeall().BetuMeret, QSize(DesignWidth, DesignHeight));
+    growWithFont(*this, settings_.FontSize, WindowSettings().FontSize,
+                 QSize(DesignWidth, DesignHeight));
     Label1->adjustSize();
     CheckBox1->resize(std::max(165, CheckBox1->sizeHint().width()),
                       std::max(17, CheckBox1->sizeHint().height()));
@@ -165,7 +166,7 @@ void Tfrm_Rezi2Ruva::showEvent(QShowEvent* event) {
         positioned_ = true;
         applyFontSize();
         // Only the position is kept; one off the screen is used as stored.
-        restorePosition(*this, config().BeallitasFile, FormName);
+        restorePosition(*this, settings_.SettingsFile, FormName);
     }
     QDialog::showEvent(event);
 }
@@ -202,8 +203,11 @@ void Tfrm_Rezi2Ruva::Button3Click() {
         return;
     }
     BusyGuard busy(busy_);
-    // What the mail program answers is its own business: it shows its own failures.
-    (void)MapiKuldes(MailText, MailText, path, {}, {}, {}, {});
+    // What a mail program answers is its own business: it shows its own failures. Without
+    // one the page is named, so it can be attached by hand.
+    const int answer = MapiKuldes(MailText, MailText, path, {}, {}, {}, {});
+    if (answer == MapiNincsLevelezo || answer == MapiNincsLevelezoprogram)
+        HibaUzenet(NincsLevelezoUzenet(path), this);
 }
 
 QString Tfrm_Rezi2Ruva::OldalIras() {
@@ -233,10 +237,10 @@ QString Tfrm_Rezi2Ruva::writePage() {
     return path;
 }
 
-// A file address is ASCII, so it carries any path through the launcher's code page text.
+// The launcher opens any path through its file address.
 void Tfrm_Rezi2Ruva::openPage(const QString& path) {
-    opener_.SetCommand(QUrl::fromLocalFile(path).toEncoded().toStdString());
-    opener_.Inditas();
+    if (opener_.OpenDocument(path) != 0)
+        HibaUzenet(TStarter::OpenFailureMessage(path), this);
 }
 
 void Tfrm_Rezi2Ruva::closeEvent(QCloseEvent* event) {
@@ -257,7 +261,7 @@ void Tfrm_Rezi2Ruva::done(int result) {
 
 void Tfrm_Rezi2Ruva::savePosition() {
     try {
-        storePosition(*this, config().BeallitasFile, FormName);
+        storePosition(*this, settings_.SettingsFile, FormName);
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);
     }
@@ -265,9 +269,9 @@ void Tfrm_Rezi2Ruva::savePosition() {
 
 void HtmlKiiras(TMemTable& table, const std::vector<std::string>& columns, const std::string& title,
                 const std::string& subtitle, const QString& fileName, TStarter& opener,
-                QWidget* owner) {
+                const WindowSettings& settings, QWidget* owner) {
     const TMezoLista list = MezoListaBetoltes(columns);
-    Tfrm_Rezi2Ruva dialog(table, list, title, subtitle, fileName, opener, owner);
+    Tfrm_Rezi2Ruva dialog(table, list, title, subtitle, fileName, opener, settings, owner);
     if (!fileName.isEmpty()) {
         dialog.OldalIras();
         return;

@@ -2,6 +2,7 @@
 
 #include "output/HtmlPage.h"
 #include "ui/FileDialogs.h"
+#include "ui/WindowSettings.h"
 
 #include <QDialog>
 #include <QString>
@@ -30,10 +31,11 @@ public:
     // A fixed file name writes there without asking; empty lets the user choose the file,
     // starting from Edit1's proposal in the documents folder (the home folder while there is
     // no documents folder). Pages are opened through the launcher given, which must
-    // outlive the dialog, like the table.
+    // outlive the dialog, like the table. The font size and the settings file of the position
+    // come from the settings given.
     Tfrm_Rezi2Ruva(TMemTable& table, const TMezoLista& columns, std::string title,
                    std::string subtitle, QString fixedFileName, TStarter& opener,
-                   QWidget* parent = nullptr);
+                   const WindowSettings& settings, QWidget* parent = nullptr);
     ~Tfrm_Rezi2Ruva() override;
 
     QLabel* Label1;
@@ -85,6 +87,7 @@ private:
     std::string subtitle_;
     QString fixedFileName_;
     TStarter& opener_;
+    WindowSettings settings_;
     bool busy_ = false;
     bool positioned_ = false;
 };
@@ -95,4 +98,4 @@ private:
 // with one, the page is written there at once and opened, and a failure is thrown.
 void HtmlKiiras(TMemTable& table, const std::vector<std::string>& columns, const std::string& title,
                 const std::string& subtitle, const QString& fileName, TStarter& opener,
-                QWidget* owner = nullptr);
+                const WindowSettings& settings, QWidget* owner = nullptr);

@@ -1,10 +1,13 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 #include "platform/TableText.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QSet>
 #include <vector>
 
 namespace {
@@ -173,7 +176,22 @@ private:
     throw VembaError(message);
 }
 
+// A settings path that names a FIFO or a device is neither read nor written through: the
+// program goes on with its defaults and says so once on stderr.
+bool refusedSpecialFile(const QString& path) {
+    if (!isSpecialFile(path))
+        return false;
+    static QSet<QString> warned;
+    if (!warned.contains(path)) {
+        warned.insert(path);
+        qWarning().noquote() << fromTableText(notRegularFileMessage(path));
+    }
+    return true;
+}
+
 std::optional<std::string> readFile(const QString& path) {
+    if (refusedSpecialFile(path))
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -289,6 +307,8 @@ std::int32_t readProfileInteger(const QString& file, std::string_view section, s
 
 void writeProfileString(const QString& file, std::string_view section, std::string_view key,
                         std::string_view value) {
+    if (refusedSpecialFile(file))
+        return;
     writeFile(file, profileWithValue(readFileForUpdate(file), section, key, value));
 }
 

@@ -22,6 +22,9 @@
 // the file. New lines end as the file's first line does (CR LF for a new file).
 
 // Lines end in CR LF, LF or a lone CR.
+//
+// A path that names something other than a regular file (a FIFO, /dev/zero) counts as a
+// missing file for reading and is never written through; a warning goes to stderr once.
 
 // The longest value a read returns; longer values are cut.
 inline constexpr std::size_t ProfileValueLimit = 2047;

@@ -1,6 +1,7 @@
 #include "platform/SafeSave.h"
 
 #include "platform/Error.h"
+#include "platform/SaveBackup.h"
 #include "platform/TableText.h"
 
 #include <QBuffer>
@@ -70,6 +71,18 @@ std::optional<QString> saveThroughTemporaryFile(QSaveFile& file, const FileConte
         file.cancelWriting();
         return device.errorString();
     }
+    // Whatever Qt still holds must reach the disk before the file may replace the target:
+    // commit() would rename a file whose last write failed.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
@@ -110,6 +123,25 @@ int writeAt(int fd, const char* data, qint64 size) {
     return 0;
 }
 
+// Writes the content over the file from its start, cuts it to length and syncs it.
+int overwrite(int fd, const QByteArray& content) {
+    int error = writeAt(fd, content.constData(), content.size());
+    if (error == 0 && ::ftruncate(fd, off_t(content.size())) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        error = errno;
+    return error;
+}
+
+// After a failed overwrite the copy's content goes back into the file. True when it did.
+bool restoreFrom(int fd, const QString& copy) {
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray old = file.readAll();
+    return file.error() == QFileDevice::NoError && overwrite(fd, old) == 0;
+}
+
 std::optional<QString> saveInPlace(const QString& path, const FileContentWriter& write,
                                    const QString& refusal) {
     QBuffer buffer;
@@ -121,21 +153,33 @@ std::optional<QString> saveInPlace(const QString& path, const FileContentWriter&
     Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0)
         return refusal;
+    // The old content is kept on disk until the new one is: an interrupted save leaves the
+    // copy and its note, which the next start reports. The copy comes first, since the
+    // reservation below may already lengthen the file.
+    QString backupFailure;
+    std::optional<SaveBackup> backup = SaveBackup::make(path, &backupFailure);
+    if (!backup)
+        return backupFailure;
     // Until the reservation succeeds nothing of the old content has changed.
     int error = 0;
     while (!content.isEmpty() &&
            (error = ::posix_fallocate(fd.get(), 0, off_t(content.size()))) == EINTR) {
     }
-    if (error == 0)
-        error = writeAt(fd.get(), content.constData(), content.size());
-    if (error == 0 && ::ftruncate(fd.get(), off_t(content.size())) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS)
-        error = errno;
+    if (error != 0) {
+        // A failed reservation may leave the file longer; its old length comes back.
+        if (!restoreFrom(fd.get(), backup->copy()))
+            return systemError(error);
+        backup->discard();
+        return systemError(error);
+    }
+    error = overwrite(fd.get(), content);
+    if (error != 0 && restoreFrom(fd.get(), backup->copy()))
+        backup->discard();
     if (const int closeError = fd.close(); error == 0)
         error = closeError;
     if (error != 0)
         return systemError(error);
+    backup->discard();
     return std::nullopt;
 }
 

@@ -19,7 +19,11 @@ using FileContentWriter = std::function<bool(QIODevice& device)>;
 // exists and may be written (a writable file in a read-only folder), the file is rewritten in
 // place instead: the content is made in memory first, the new length is reserved on disk
 // (posix_fallocate), and only then is the old content overwritten and the file cut to its new
-// length. A full disk therefore fails before the old content is touched.
+// length. A full disk therefore fails before the old content is touched. Before the overwrite
+// the old content is copied into the data folder's "Mentes" folder and synced
+// (platform/SaveBackup.h); the copy goes once the new content is synced, so a save killed
+// half way leaves the copy, which the next start reports. Every write and the final flush are
+// checked before the temporary file may replace the target.
 //
 // Returns nothing on success, else the system's reason ("No space left on device").
 std::optional<QString> saveFileSafely(const QString& path, const FileContentWriter& write);

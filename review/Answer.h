@@ -14,10 +14,10 @@ enum class Rating : int { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 enum class Direction : int { AskFirst = 1, AskSecond = 2 };
 
 struct Answer {
-    QString question;       // the text shown, as in the test
-    QString answer;         // the expected text, as in the test
+    QString question; // the text shown, as in the test
+    QString answer;   // the expected text, as in the test
     Direction direction = Direction::AskFirst;
-    QString testFile;       // the test the pair was drilled from (absolute path; may be empty)
+    QString testFile; // the test the pair was drilled from (absolute path; may be empty)
     Rating rating = Rating::Again;
     qint64 shownAtMs = 0;    // when the card appeared (ms since the epoch, UTC)
     qint64 answeredAtMs = 0; // when it was graded

@@ -33,6 +33,7 @@ struct FsrsParameters {
 
 class Fsrs {
 public:
+    // A retention outside (0, 1] or a maximum interval below 1 day falls back to the default.
     explicit Fsrs(FsrsParameters parameters = {});
 
     const FsrsParameters& parameters() const { return p_; }
@@ -41,11 +42,22 @@ public:
     // derives it from the card and the review, so a replay gives the same dates).
     FsrsCard next(const FsrsCard& card, qint64 nowMs, Rating rating, quint64 fuzzSeed = 0) const;
 
+    // A fuzz seed for the review of a card at a moment: the same card and moment always give
+    // the same seed, so a replay of the log fuzzes as the review did.
+    static quint64 fuzzSeedOf(qint64 cardId, qint64 reviewMs);
+
     // The probability of recall at nowMs (1 for a new card).
     double retrievability(const FsrsCard& card, qint64 nowMs) const;
 
 private:
+    double forgettingCurve(double elapsedDays, double stability) const;
+    double initialDifficulty(int grade) const;
+
     FsrsParameters p_;
+    double factor_ = 0;           // of the forgetting curve, from the decay w[20]
+    double intervalModifier_ = 0; // days of interval per day of stability at the retention
+    double expW8_ = 0;
+    double easyDifficulty_ = 0; // the initial difficulty of Easy, where difficulty reverts to
 };
 
 } // namespace review

@@ -1,7 +1,9 @@
 #include "ui/FileDialogs.h"
 
 #include "platform/TableText.h"
+#include "ui/MessageBoxes.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -114,7 +116,24 @@ bool OpenFileDialog(FileDialogSettings& dialog, QWidget* owner) {
 }
 
 bool SaveFileDialog(FileDialogSettings& dialog, QWidget* owner) {
-    return FileDialogService::current().saveFile(dialog, owner);
+    for (;;) {
+        if (!FileDialogService::current().saveFile(dialog, owner))
+            return false;
+        if (!dialog.confirmOverwrite || !QFileInfo::exists(dialog.fileName))
+            return true;
+        const std::string caption =
+            dialog.title.empty()
+                ? toTableText(QCoreApplication::translate("QFileDialog", "Save As"))
+                : dialog.title;
+        if (IgenNem(overwriteConfirmation(dialog.fileName), caption, owner))
+            return true;
+    }
+}
+
+std::string overwriteConfirmation(const QString& path) {
+    return toTableText(
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(QFileInfo(path).fileName()));
 }
 
 QStringList qtNameFilters(const std::string& filter) {

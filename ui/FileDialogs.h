@@ -16,6 +16,9 @@ struct FileDialogSettings {
     int filterIndex = 1;      // the filter shown first, counting from 1
     QString defaultExtension; // added to a name typed without extension ("ask" or ".ask")
     bool mustExist = true;    // open dialog: only an existing file is accepted
+    // save dialog: SaveFileDialog asks before a chosen file that exists is replaced; a window
+    // that asks its own question turns this off
+    bool confirmOverwrite = true;
 };
 
 class FileDialogService {
@@ -36,9 +39,15 @@ public:
     static FileDialogService* install(FileDialogService* service);
 };
 
-// Shorthands for FileDialogService::current().
+// Shorthands for FileDialogService::current(). SaveFileDialog asks, when the chosen file
+// exists and the dialog's confirmOverwrite is on, with Qt's own (translated) question whether
+// to replace it; No shows the dialog again.
 bool OpenFileDialog(FileDialogSettings& dialog, QWidget* owner);
 bool SaveFileDialog(FileDialogSettings& dialog, QWidget* owner);
+
+// The question before a file is replaced: Qt's own "%1 already exists. Do you want to replace
+// it?" in the loaded translation (code page 1250), with the file's name.
+std::string overwriteConfirmation(const QString& path);
 
 // The name filters of a "Description|patterns|..." filter in Qt's form, "Description (*.a)".
 // Patterns are separated by ';' and "*.*" stands for every file, also those without a dot.

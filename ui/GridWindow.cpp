@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -173,6 +174,20 @@ void fitToolButtons(QToolBar& toolBar, QSize minimum) {
         button->setFixedSize(size);
 }
 
+// A larger font makes the buttons wider: the window is at least as wide as its whole tool
+// bar (as far as the work area allows), so no button hides behind the bar's extension arrow.
+void fitWidthToToolBar(QDialog& window, QToolBar& toolBar, const TRect& workArea) {
+    int needed = toolBar.sizeHint().width();
+    if (const QLayout* layout = window.layout())
+        needed += layout->contentsMargins().left() + layout->contentsMargins().right();
+    const int available = workArea.Right - workArea.Left;
+    if (available > 0)
+        needed = std::min(needed, available);
+    window.setMinimumWidth(needed);
+    if (window.width() < needed)
+        window.resize(needed, window.height());
+}
+
 void showGridWindow(QDialog& window, const GridWindowShow& show, const TRect& workArea,
                     const GridWindowWidgets& widgets) {
     TThemeDBGrid& grid = *widgets.DBGrid1;
@@ -183,6 +198,7 @@ void showGridWindow(QDialog& window, const GridWindowShow& show, const TRect& wo
     restorePlacement(window, show.settingsFile, show.formName, workArea);
     window.setFont(withPointSize(window.font(), show.fontSize));
     fitToolButtons(*widgets.ToolBar1, show.buttonSize);
+    fitWidthToToolBar(window, *widgets.ToolBar1, workArea);
     searchBox.resize(121, searchBox.sizeHint().height());
     MenuBeallitas(&window);
 }

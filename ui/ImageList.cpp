@@ -47,6 +47,7 @@ constexpr std::array<Entry, Count> Entries = {{
     {Megnezem, "actions/edit-find"},
     {JohetaKovetkezo, "actions/go-next"},
     {Import, "actions/edit-paste"},
+    {Haladas, "apps/utilities-system-monitor"},
 }};
 // clang-format on
 

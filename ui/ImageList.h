@@ -34,7 +34,8 @@ enum Index : int {
     EztMarTudom = 21,
     Megnezem = 22,
     JohetaKovetkezo = 23,
-    Import = 24, // test editor: import a CSV file
+    Import = 24,  // test editor: import a CSV file
+    Haladas = 25, // main window: the progress window
     Count
 };
 

@@ -32,8 +32,26 @@ TStarter::TStarter(std::shared_ptr<TStarterOpener> opener)
 
 void TStarter::Inditas() {
     const int error = start(fromTableText(command_));
-    if (error == 0)
-        return;
+    if (error != 0)
+        failed(error);
+}
+
+int TStarter::OpenDocument(const QString& path) {
+    const QFileInfo file(path);
+    int error = ErrorFileNotFound;
+    if (!path.isEmpty() && file.exists())
+        error =
+            opener_->OpenUrl(QUrl::fromLocalFile(file.absoluteFilePath())) ? 0 : ErrorNoAssociation;
+    if (error != 0)
+        failed(error);
+    return error;
+}
+
+std::string TStarter::OpenFailureMessage(const QString& path) {
+    return "Nem sikerült megnyitni: " + toTableText(QDir::toNativeSeparators(path));
+}
+
+void TStarter::failed(int error) {
     lastError_ = error;
     if (OnError)
         OnError(error);

@@ -56,12 +56,21 @@ public:
     // reported to OnError when one is assigned.
     void Inditas();
 
+    // Opens a document with the user's program through its file address, so any path works,
+    // also one outside the code page. Returns 0, or the error code, which is also kept in
+    // LastError and reported to OnError.
+    int OpenDocument(const QString& path);
+
+    // The message of a document that could not be opened: "Nem sikerült megnyitni: PATH".
+    static std::string OpenFailureMessage(const QString& path);
+
     // The code of the last failed start; 0 until a start fails.
     int LastError() const { return lastError_; }
     std::function<void(int error)> OnError;
 
 private:
     int start(const QString& command);
+    void failed(int error);
     int startFile(const QString& path);
 
     std::shared_ptr<TStarterOpener> opener_;

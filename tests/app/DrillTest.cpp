@@ -8,6 +8,7 @@
 #include "platform/TableText.h"
 #include "support/TestFiles.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
@@ -220,9 +221,9 @@ TEST_F(DrillTest, DrillsTheWholeTestToTheEnd) {
               (std::vector<std::int32_t>{keyFor(0x40000000u), keyFor(0x80000000u),
                                          keyFor(0x90000000u), keyFor(0xC0000000u)}));
     EXPECT_EQ(seeds.used, 5);
-    // The first card is the pair last in nyelv1 order, at its place in the new order.
-    EXPECT_EQ(card(), "dinnye/melon");
-    EXPECT_EQ(drill.Tbl().RecNo(), 3);
+    // The first card is the first pair of the new order.
+    EXPECT_EQ(card(), "barack/peach");
+    EXPECT_EQ(drill.Tbl().RecNo(), 1);
     EXPECT_EQ(counters(), (Counters{"4", "0", "4"}));
     EXPECT_EQ(beall.Tudom, 0);
     EXPECT_EQ(beall.NemTudom, 4);
@@ -238,8 +239,11 @@ TEST_F(DrillTest, DrillsTheWholeTestToTheEnd) {
 
     const int changesBefore = cardChanges;
     drill.aJohetaKovetkezoExecute();
-    EXPECT_EQ(card(), "alma/apple");
+    EXPECT_EQ(card(), "citrom/lemon");
     EXPECT_GT(cardChanges, changesBefore);
+    drill.aJohetaKovetkezoExecute();
+    drill.aJohetaKovetkezoExecute();
+    EXPECT_EQ(card(), "alma/apple");
     drill.aJohetaKovetkezoExecute(); // wraps at the end of the order
     EXPECT_EQ(card(), "barack/peach");
     drill.aJohetaKovetkezoExecute();
@@ -307,7 +311,7 @@ TEST_F(DrillTest, SavedDrillHoldsTheShuffledOrderAndTheNewKeys) {
     EXPECT_EQ(column(reread, "nyelv2"),
               (std::vector<std::string>{"peach", "lemon", "melon", "apple"}));
     EXPECT_EQ(keys(reread), keys(drill.Tbl()));
-    EXPECT_EQ(card(), "dinnye/melon");
+    EXPECT_EQ(card(), "barack/peach");
 }
 
 TEST_F(DrillTest, EnterBeforeAnyTestTogglesOnlyTheEmphasis) {
@@ -335,13 +339,13 @@ TEST_F(DrillTest, EnterAlternatesBetweenRevealingAndMovingOn) {
     drill.TesztMegnyitas(fruits(), false);
 
     drill.FormKeyPress('\r');
-    EXPECT_EQ(card(), "dinnye/melon");
+    EXPECT_EQ(card(), "barack/peach");
     EXPECT_TRUE(drill.DBText2Visible());
     EXPECT_TRUE(drill.SpeedButton3Bold());
     EXPECT_FALSE(drill.SpeedButton2Bold());
 
     drill.FormKeyPress('\r');
-    EXPECT_EQ(card(), "alma/apple");
+    EXPECT_EQ(card(), "citrom/lemon");
     EXPECT_FALSE(drill.DBText2Visible());
     EXPECT_TRUE(drill.SpeedButton2Bold());
 
@@ -358,12 +362,14 @@ TEST_F(DrillTest, EnterAlternatesBetweenRevealingAndMovingOn) {
     EXPECT_FALSE(drill.SpeedButton3Bold());
 }
 
-TEST_F(DrillTest, OpeningTheSameTestTwiceStartsWithTheSamePair) {
+// Each drill starts at the first pair of its own shuffle, not at a pair the file decides.
+TEST_F(DrillTest, OpeningTheSameTestTwiceStartsAtEachShufflesFirstPair) {
     const QString path = fruits();
     seeds.Push({0, seedFor(0x10000000u), seedFor(0x20000000u), seedFor(0x30000000u),
                 seedFor(0x40000000u)});
     drill.TesztMegnyitas(path, false);
-    EXPECT_EQ(card(), "dinnye/melon");
+    EXPECT_EQ(card(), "alma/apple");
+    EXPECT_EQ(drill.Tbl().RecNo(), 1);
     EXPECT_EQ(column(drill.Tbl(), "nyelv1"),
               (std::vector<std::string>{"alma", "barack", "citrom", "dinnye"}));
 
@@ -399,13 +405,13 @@ TEST_F(DrillTest, AppendingAddsTheFileToThePairsStillToLearn) {
     EXPECT_EQ(beall.UtolsoFile, second);
     EXPECT_TRUE(drill.CommandsEnabled());
     EXPECT_FALSE(drill.Tbl1().Active());
-    EXPECT_TRUE(drill.DBText2Visible());
+    EXPECT_FALSE(drill.DBText2Visible());
 
     std::set<std::string> expected = {"alma", "barack", "citrom", "dinnye", "eper"};
     expected.erase(known);
     const std::vector<std::string> drilled = column(drill.Tbl(), "nyelv1");
     EXPECT_EQ(std::set<std::string>(drilled.begin(), drilled.end()), expected);
-    EXPECT_EQ(drill.DBText1Text(), *expected.rbegin());
+    EXPECT_EQ(drill.DBText1Text(), drilled.front());
     // The drill's order is by the new keys.
     const std::vector<std::int32_t> drawn = keys(drill.Tbl());
     EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
@@ -437,7 +443,7 @@ TEST_F(DrillTest, AppendingAfterTheEndGivesADrillOfTheAppendedPairs) {
         true);
     EXPECT_EQ(counters(), (Counters{"2", "0", "2"}));
     EXPECT_TRUE(drill.CommandsEnabled());
-    EXPECT_EQ(card(), "eper/strawberry");
+    EXPECT_EQ(drill.DBText1Text(), column(drill.Tbl(), "nyelv1").front());
     drill.aEztMarTudomExecute();
     drill.aEztMarTudomExecute();
     EXPECT_EQ(finishedCount, 2);
@@ -606,7 +612,7 @@ TEST_F(DrillTest, CardFontSizeCountsCharactersNotBytes) {
 
 TEST_F(DrillTest, FontSizesFollowThePairThatBecomesCurrent) {
     const std::string longText(71, 'x');
-    seeds.Push({0, seedFor(0x10000000u), seedFor(0x20000000u)});
+    seeds.Push({0, seedFor(0x20000000u), seedFor(0x10000000u)});
     drill.TesztMegnyitas(
         writeTest(dir, QStringLiteral("t.ask"), {{"a" + longText, "short"}, {"b", longText}}),
         false);
@@ -614,30 +620,33 @@ TEST_F(DrillTest, FontSizesFollowThePairThatBecomesCurrent) {
     EXPECT_EQ(drill.DBText1FontSize(), 18);
     EXPECT_EQ(drill.DBText2FontSize(), 10);
 
-    drill.aJohetaKovetkezoExecute(); // wraps to the first pair
+    drill.aJohetaKovetkezoExecute();
     ASSERT_EQ(drill.DBText1Text(), "a" + longText);
     EXPECT_EQ(drill.DBText1FontSize(), 10);
     EXPECT_EQ(drill.DBText2FontSize(), 18);
 }
 
-TEST_F(DrillTest, RebindingAtOpenDoesNotResizeTheLabels) {
+// The first card is sized for the side it asks, also when the previous drill asked the
+// other side.
+TEST_F(DrillTest, FirstCardIsSizedForTheChosenDirection) {
     const std::string longText(71, 'x');
     const QString path = writeTest(dir, QStringLiteral("t.ask"), {{"short", longText}});
     drill.SetKikerdezesIndex(Drill::MasodikNyelv);
     drill.TesztMegnyitas(path, false);
-    drill.aJohetaKovetkezoExecute();
-    ASSERT_EQ(drill.DBText1Field(), "nyelv2");
-    ASSERT_EQ(drill.DBText1FontSize(), 10);
+    EXPECT_EQ(drill.DBText1Field(), "nyelv2");
+    EXPECT_EQ(drill.DBText1Text(), longText);
+    EXPECT_EQ(drill.DBText1FontSize(), 10);
+    EXPECT_EQ(drill.DBText2FontSize(), 18);
 
-    // The passes size the labels while they are still bound the other way round.
+    drill.SetKikerdezesIndex(Drill::ElsoNyelv);
     drill.TesztMegnyitas(path, false);
     EXPECT_EQ(drill.DBText1Field(), "nyelv1");
     EXPECT_EQ(drill.DBText1Text(), "short");
-    EXPECT_EQ(drill.DBText1FontSize(), 10);
-    EXPECT_EQ(drill.DBText2FontSize(), 18);
+    EXPECT_EQ(drill.DBText1FontSize(), 18);
+    EXPECT_EQ(drill.DBText2FontSize(), 10);
 }
 
-TEST_F(DrillTest, DirectionAppliesFromTheNextCard) {
+TEST_F(DrillTest, DirectionAppliesFromTheFirstCard) {
     struct Row {
         int index;
         const char* question;
@@ -650,8 +659,9 @@ TEST_F(DrillTest, DirectionAppliesFromTheNextCard) {
         scriptFruitOrder();
         drill.SetKikerdezesIndex(row.index);
         drill.TesztMegnyitas(fruits(), false);
-        EXPECT_EQ(drill.DBText1Field(), "nyelv1");
-        EXPECT_EQ(card(), "dinnye/melon");
+        EXPECT_EQ(drill.DBText1Field(), row.question);
+        EXPECT_EQ(drill.DBText1Text(), drill.Tbl().FieldByName(row.question).AsString());
+        EXPECT_EQ(drill.Tbl().FieldByName("nyelv1").AsString(), "barack");
 
         drill.aJohetaKovetkezoExecute();
         EXPECT_EQ(drill.DBText1Field(), row.question);
@@ -673,39 +683,195 @@ TEST_F(DrillTest, UnknownDirectionKeepsTheBinding) {
     EXPECT_EQ(drill.DBText2Field(), "nyelv1");
 }
 
-TEST_F(DrillTest, MixedDirectionIsDrawnOnlyWhenMovingOn) {
+TEST_F(DrillTest, MixedDirectionIsDrawnAtOpenAndWhenMovingOn) {
     drill.SetKikerdezesIndex(Drill::Vegyesen);
-    drill.TesztMegnyitas(fruits(), false);
-    EXPECT_EQ(seeds.used, 5);
-    EXPECT_EQ(drill.DBText1Field(), "nyelv1");
-
     // 0x2000_0000 draws 1 below 10 (odd: nyelv1 asked), 0x4000_0000 draws 2 (even: nyelv2).
+    // The side of the first card is drawn after the shuffle, which keeps its order.
+    scriptFruitOrder();
+    seeds.Push({seedFor(0x40000000u)});
+    drill.TesztMegnyitas(fruits(), false);
+    EXPECT_EQ(seeds.used, 6);
+    EXPECT_EQ(column(drill.Tbl(), "nyelv1"),
+              (std::vector<std::string>{"barack", "citrom", "dinnye", "alma"}));
+    EXPECT_EQ(card(), "peach/barack");
+
     seeds.Push({seedFor(0x20000000u), seedFor(0x40000000u)});
     drill.aJohetaKovetkezoExecute();
-    EXPECT_EQ(seeds.used, 6);
+    EXPECT_EQ(seeds.used, 7);
     EXPECT_EQ(drill.DBText1Field(), "nyelv1");
     drill.aJohetaKovetkezoExecute();
-    EXPECT_EQ(seeds.used, 7);
+    EXPECT_EQ(seeds.used, 8);
     EXPECT_EQ(drill.DBText1Field(), "nyelv2");
     EXPECT_EQ(drill.DBText2Field(), "nyelv1");
 
     drill.aMegnezemExecute();
     drill.aEztMarTudomExecute();
     drill.FormKeyPress('\r');
-    EXPECT_EQ(seeds.used, 7);
+    EXPECT_EQ(seeds.used, 8);
     EXPECT_EQ(drill.DBText1Field(), "nyelv2");
 }
 
-TEST_F(DrillTest, OpeningWhileTheAnswerIsShownShowsBothSides) {
-    drill.TesztMegnyitas(fruits(), false);
-    drill.aMegnezemExecute();
-    ASSERT_TRUE(drill.DBText2Visible());
+// A card never shows its answer before it is asked: opening or appending a test (a download
+// opens like "Megnyit") while the answer is shown hides it.
+TEST_F(DrillTest, NewTestHidesTheAnswer) {
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appended" : "opened");
+        drill.TesztMegnyitas(fruits(), false);
+        drill.aMegnezemExecute();
+        ASSERT_TRUE(drill.DBText2Visible());
 
-    drill.TesztMegnyitas(
-        writeTest(dir, QStringLiteral("other.ask"), {{"kutya", "dog"}, {"macska", "cat"}}), false);
-    EXPECT_TRUE(drill.DBText2Visible());
-    EXPECT_EQ(card(), "macska/cat");
-    EXPECT_EQ(drill.StatusPanelText(0), QStringLiteral("other.ask"));
+        drill.TesztMegnyitas(
+            writeTest(dir, QStringLiteral("other.ask"), {{"kutya", "dog"}, {"macska", "cat"}}),
+            append);
+        EXPECT_FALSE(drill.DBText2Visible());
+        EXPECT_EQ(drill.DBText1Text(), column(drill.Tbl(), "nyelv1").front());
+        EXPECT_EQ(drill.StatusPanelText(0), QStringLiteral("other.ask"));
+    }
 }
 
 } // namespace
+
+// Grading: what the drill hands to the review log.
+
+namespace {
+
+class RecordingSink : public review::AnswerSink {
+public:
+    void record(const review::Answer& answer) override { answers.push_back(answer); }
+    std::vector<review::Answer> answers;
+};
+
+} // namespace
+
+TEST_F(DrillTest, CardModeGradesAreHandedToTheSink) {
+    RecordingSink sink;
+    qint64 clock = 1000000;
+    drill.setAnswerSink(&sink);
+    drill.setClock([&] { return clock; });
+    scriptFruitOrder();
+    const QString path = fruits();
+    drill.TesztMegnyitas(path, false);
+    ASSERT_EQ(card(), "barack/peach");
+    // Moving on without looking grades nothing.
+    clock += 700;
+    drill.aJohetaKovetkezoExecute();
+    EXPECT_TRUE(sink.answers.empty());
+    // Looked at, then moved on: Again, timed from the card's showing.
+    ASSERT_EQ(card(), "citrom/lemon");
+    clock += 2500;
+    drill.aMegnezemExecute();
+    clock += 500;
+    drill.aJohetaKovetkezoExecute();
+    // Known: Good, asked in the second language.
+    drill.SetKikerdezesIndex(Drill::MasodikNyelv);
+    drill.aJohetaKovetkezoExecute();
+    ASSERT_EQ(card(), "apple/alma");
+    clock += 1200;
+    drill.aEztMarTudomExecute();
+    ASSERT_EQ(sink.answers.size(), 2u);
+    const review::Answer& again = sink.answers[0];
+    EXPECT_EQ(again.question, QStringLiteral("citrom"));
+    EXPECT_EQ(again.answer, QStringLiteral("lemon"));
+    EXPECT_EQ(again.direction, review::Direction::AskFirst);
+    EXPECT_EQ(again.rating, review::Rating::Again);
+    EXPECT_EQ(again.answeredAtMs - again.shownAtMs, 3000);
+    EXPECT_EQ(again.mode, QStringLiteral("card"));
+    EXPECT_EQ(again.testFile, QFileInfo(path).absoluteFilePath());
+    const review::Answer& good = sink.answers[1];
+    EXPECT_EQ(good.question, QStringLiteral("apple"));
+    EXPECT_EQ(good.answer, QStringLiteral("alma"));
+    EXPECT_EQ(good.direction, review::Direction::AskSecond);
+    EXPECT_EQ(good.rating, review::Rating::Good);
+    EXPECT_EQ(good.answeredAtMs - good.shownAtMs, 1200);
+}
+
+TEST_F(DrillTest, ReviewDrillAsksEachCardInItsOwnDirection) {
+    RecordingSink sink;
+    drill.setAnswerSink(&sink);
+    drill.SetKikerdezesIndex(Drill::ElsoNyelv);
+    const std::vector<DrillCard> cards = {
+        {QStringLiteral("apple"), QStringLiteral("alma"), review::Direction::AskSecond,
+         QStringLiteral("/t/a.ask")},
+        {QStringLiteral("körte"), QStringLiteral("pear"), review::Direction::AskFirst,
+         QStringLiteral("/t/b.ask")},
+    };
+    drill.IsmetlesMegnyitas(cards, QStringLiteral("Mai ismétlés"));
+    EXPECT_EQ(counters(), (Counters{"2", "0", "2"}));
+    EXPECT_EQ(drill.StatusPanelText(0), QStringLiteral("Mai ismétlés"));
+    for (int i = 0; i < 3; ++i) {
+        drill.aMegnezemExecute();
+        drill.aJohetaKovetkezoExecute();
+    }
+    drill.aEztMarTudomExecute();
+    drill.aEztMarTudomExecute();
+    EXPECT_EQ(finishedCount, 1);
+    ASSERT_EQ(sink.answers.size(), 5u);
+    for (const review::Answer& answer : sink.answers) {
+        const bool apple = answer.question == QStringLiteral("apple");
+        EXPECT_EQ(answer.direction,
+                  apple ? review::Direction::AskSecond : review::Direction::AskFirst);
+        EXPECT_EQ(answer.testFile, apple ? QStringLiteral("/t/a.ask") : QStringLiteral("/t/b.ask"));
+    }
+}
+
+namespace {
+
+struct Place {
+    std::string card;
+    std::string question;
+    int recNo;
+    int questionSize;
+    int answerSize;
+    bool answerShown;
+    bool megnezemBold;
+    bool johetBold;
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+Place placeOf(const Drill& drill) {
+    return {drill.DBText1Text() + "/" + drill.DBText2Text(),
+            drill.DBText1Field(),
+            drill.Tbl().RecNo(),
+            drill.DBText1FontSize(),
+            drill.DBText2FontSize(),
+            drill.DBText2Visible(),
+            drill.SpeedButton2Bold(),
+            drill.SpeedButton3Bold()};
+}
+
+} // namespace
+
+// An output walks the drill table to its end; the drill comes back to the place it had,
+// also when the output fails half-way.
+TEST_F(DrillTest, KeepPlaceBringsTheDrillBackAfterAnOutput) {
+    const std::string longText(71, 'x');
+    scriptFruitOrder();
+    drill.TesztMegnyitas(
+        writeTest(
+            dir, QStringLiteral("t.ask"),
+            {{"alma", "apple"}, {"barack", longText}, {"citrom", "lemon"}, {"dinnye", "melon"}}),
+        false);
+    drill.SetKikerdezesIndex(Drill::MasodikNyelv);
+    drill.aJohetaKovetkezoExecute();
+    drill.FormKeyPress('\r'); // shows the answer, Enter moves on next
+    const Place before = placeOf(drill);
+    ASSERT_EQ(before.card, "lemon/citrom");
+    ASSERT_TRUE(before.answerShown);
+    ASSERT_TRUE(before.johetBold);
+
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "finishing");
+        try {
+            const Drill::KeepPlace place(drill);
+            for (drill.Tbl().First(); !drill.Tbl().Eof(); drill.Tbl().Next()) {
+                if (fails && drill.Tbl().RecNo() == 2)
+                    throw VembaError("stopped");
+            }
+        } catch (const VembaError&) {
+        }
+        EXPECT_EQ(placeOf(drill), before);
+    }
+    // The drill goes on from its place.
+    drill.FormKeyPress('\r');
+    EXPECT_EQ(card(), "melon/dinnye");
+}

@@ -7,11 +7,16 @@
 #include "app/WheelToArrows.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
+#include "editor/Teszt.h"
+#include "editor/Teszt_Szerkeszt.h"
 #include "output/Hatarolt.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
 #include "platform/TableText.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SaveBackup.h"
+#include "support/Faults.h"
+#include "speech/RecordingSpeaker.h"
 #include "support/PdfText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
@@ -26,6 +31,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -43,6 +49,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -57,6 +64,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -93,7 +101,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         writeAll(iniPath(), iniText);
         initConfig(dir.filePath(QStringLiteral("vemba")), TRect{0, 0, 1920, 1080});
-        window = std::make_unique<Tfrm_Main>(opener);
+        window = std::make_unique<Tfrm_Main>(opener, std::make_shared<speech::RecordingSpeaker>());
         // The splash stays away unless a test asks for it: it is a window of its own.
         window->setSplash({});
     }
@@ -248,6 +256,13 @@ TEST_F(MainWindowTest, EveryCommandAsDescribed) {
         {"aExcelbe", "File", "Excelbe...", nullptr, "Ctrl+E", ImageList::Excelbe, true},
         {"aHtml", "File", "Html export", nullptr, "Ctrl+H", ImageList::Html, true},
         {"aSQLExp", "File", "SQL export", nullptr, "F6", ImageList::SQLExport, true},
+        {"aMaiIsmetles", "Teszt", "Mai ismétlés", "A ma esedékes szavak kikérdezése", "Ctrl+M",
+         ImageList::Frissit, true},
+        {"aHaladas", "Teszt", "Haladás",
+         "Előrejelzés, megtartás, tesztek és nehéz szavak az ismétlési naplóból", "Ctrl+G",
+         ImageList::Haladas, true},
+        {"aFeladatlap", "File", "Feladatlap nyomtatása...",
+         "A teszt szavai kérdésként, üres sorral a válasznak", "", ImageList::Nyomtat, true},
     };
     for (const Row& row : rows) {
         const QAction* command = window->action(row.name);
@@ -281,16 +296,20 @@ TEST_F(MainWindowTest, MenuAndToolBarHoldTheCommandsInOrder) {
     ASSERT_EQ(menus.size(), 3u);
     EXPECT_EQ(menus[0].join(QLatin1Char('|')),
               u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Nyomtat|"
-                "Nyomtatási kép|-|Excelbe...|Html export|-|Teszt szerkesztő|-|Bezár"));
+                "Nyomtatási kép|Feladatlap nyomtatása...|-|Excelbe...|Html export|-|"
+                "Teszt szerkesztő|-|Bezár"));
     EXPECT_EQ(menus[1].join(QLatin1Char('|')),
-              u("Ezt már tudom|Megnézem...|OK, jöhet a következő"));
+              u("Ezt már tudom|Megnézem...|OK, jöhet a következő|-|Felolvas|-|Mai ismétlés|"
+                "Haladás"));
     EXPECT_EQ(menus[2].join(QLatin1Char('|')),
               u("Kelvarom honlapja|Újdonságok, verziókövetés|-|Levélküldés Kelvaromnak|-|"
                 "Névjegy"));
-    EXPECT_EQ(itemsOf(child<QToolBar>("ToolBar1")->actions()).join(QLatin1Char('|')),
-              u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Teszt szerkesztő|"
-                "-|Nyomtat|Nyomtatási kép|-|Excelbe...|Html export|-|Kelvarom honlapja|"
-                "Újdonságok, verziókövetés|-|Névjegy|-|Bezár"));
+    EXPECT_EQ(
+        itemsOf(child<QToolBar>("ToolBar1")->actions()).join(QLatin1Char('|')),
+        u("Megnyit|Hozzányit...|Pillanatnyi állapot mentése|-|Letölt|-|Mai ismétlés|Haladás|-|"
+          "Teszt szerkesztő|"
+          "-|Nyomtat|Nyomtatási kép|-|Excelbe...|Html export|-|Kelvarom honlapja|"
+          "Újdonságok, verziókövetés|-|Névjegy|-|Bezár"));
     const auto* toolBar = child<QToolBar>("ToolBar1");
     EXPECT_EQ(toolBar->iconSize(), QSize(16, 16));
     const auto* button =
@@ -480,19 +499,27 @@ TEST_F(MainWindowTest, TestFromTheCommandLineOpensLikeMegnyit) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(MainWindowTest, SaveWritesTheRemainingPairsWithoutAsking) {
+TEST_F(MainWindowTest, SaveAsksBeforeReplacingAndWritesTheRemainingPairs) {
     showActive();
     openWithKeys(
         writeTest(dir, QStringLiteral("a.ask"), {{"alma", "apple"}, {"eper", "strawberry"}}));
     key(Qt::Key_F2);
     const QString out = dir.filePath(QStringLiteral("maradek.ask"));
     writeAll(out, "old content");
+    // No shows the dialog again; Yes replaces the file.
     dialogs.choose(dir.filePath(QStringLiteral("maradek")));
+    boxes.answerNo();
+    dialogs.choose(dir.filePath(QStringLiteral("maradek")));
+    boxes.answerYes();
     key(Qt::Key_S, Qt::ControlModifier);
 
-    ASSERT_EQ(dialogs.shown().size(), 2u);
+    ASSERT_EQ(dialogs.shown().size(), 3u);
     EXPECT_EQ(dialogs.shown()[1].kind, ScriptedFileDialogs::Kind::Save);
-    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const ScriptedMessageBoxes::Shown& shown : boxes.shown()) {
+        EXPECT_EQ(shown.kind, MessageBoxKind::YesNo);
+        EXPECT_EQ(shown.text, overwriteConfirmation(out));
+    }
     TMemTable saved("Tbl");
     saved.LoadFromFile(out);
     EXPECT_EQ(saved.RecordCount(), 1);
@@ -505,13 +532,14 @@ TEST_F(MainWindowTest, SqlExportPutsTheTemplateOnTheClipboard) {
     QGuiApplication::clipboard()->setText(QStringLiteral("previous"));
     openWithKeys(writeTest(dir, QStringLiteral("sql.ask"), {{"a", "b"}, {"it's", "x"}}));
     window->drill().Tbl().SortOn("nyelv1");
+    const QString card = text("DBText1");
     key(Qt::Key_F6);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("INSERT INTO teszt_sor (nyelv1str,nyelv2str,teszt) VALUES\r\n"
                              "('a','b',XXX),\r\n"
                              "('it''s','x',XXX),\r\n"));
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_EQ(text("DBText1"), QStringLiteral("it's"));
+    EXPECT_EQ(text("DBText1"), card);
 }
 
 // "Excelbe..." opens the export dialog on the drill table with an empty file name; the export
@@ -671,9 +699,8 @@ TEST_F(MainWindowTest, NyomtatWithoutAPrinterSaysSo) {
     EXPECT_TRUE(fromTableText(boxes.shown()[0].text).startsWith(u("Nincs beállított nyomtató.")));
 }
 
-// "Nyomtatási kép" shows the preview over the window; the list leaves the drill's table on
-// its last pair, and the card follows it.
-TEST_F(MainWindowTest, NyomtatasiKepShowsThePreviewAndEndsOnTheLastPair) {
+// "Nyomtatási kép" shows the preview over the window; the drill stays on its pair.
+TEST_F(MainWindowTest, NyomtatasiKepShowsThePreviewAndKeepsTheDrillsPair) {
     showActive();
     openWithKeys(writeTest(dir, QStringLiteral("harom.ask"),
                            {{"alma", "apple"}, {"eper", "strawberry"}, {"szilva", "plum"}}));
@@ -694,22 +721,118 @@ TEST_F(MainWindowTest, NyomtatasiKepShowsThePreviewAndEndsOnTheLastPair) {
     EXPECT_EQ(caption, u("Árlista nyomtatás"));
     EXPECT_EQ(owner, window.get());
     TMemTable& table = window->drill().Tbl();
-    EXPECT_EQ(table.RecNo(), 3);
+    EXPECT_EQ(table.RecNo(), 1);
     EXPECT_EQ(text("DBText1"), fromTableText(table.FieldByName("nyelv1").AsString()));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-// Before any test the drill's table is closed: the printed list fails as the other outputs
-// do, in the program-wide error box.
-TEST_F(MainWindowTest, PrintedListBeforeAnyTestReachesTheErrorBox) {
+// What the window shows of the drill's place: the pair, its shown side, the direction of the
+// card and the Enter target.
+std::string drillPlace(Tfrm_Main& window) {
+    auto* question = window.findChild<QLabel*>(QStringLiteral("DBText1"));
+    auto* answer = window.findChild<QLabel*>(QStringLiteral("DBText2"));
+    auto* megnezem = window.findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
+    auto* johet = window.findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
+    Drill& drill = window.drill();
+    return QStringLiteral("%1/%2 shown:%3 asks:%4 recno:%5 enter:%6%7")
+        .arg(question->text(), answer->text())
+        .arg(answer->isVisible())
+        .arg(QString::fromStdString(drill.DBText1Field()))
+        .arg(drill.Tbl().RecNo())
+        .arg(megnezem->font().bold() ? QStringLiteral("megnezem") : QString())
+        .arg(johet->font().bold() ? QStringLiteral("johet") : QString())
+        .toStdString();
+}
+
+// Every output reads the drill table from its start; afterwards the drill is exactly where it
+// was, also when the output fails.
+TEST_F(MainWindowTest, OutputsLeaveTheDrillWhereItWas) {
+    showActive();
+    openWithKeys(writeTest(dir, QStringLiteral("harom.ask"),
+                           {{"alma", "apple"}, {"eper", "strawberry"}, {"szilva", "plum"}}));
+    child<QGroupBox>("RadioGroup1")->findChildren<QRadioButton*>().at(Drill::MasodikNyelv)->click();
+    window->runCommand([this] {
+        window->drill().aJohetaKovetkezoExecute();
+        window->drill().FormKeyPress('\r'); // the answer shown, Enter moves on next
+    });
+    const std::string before = drillPlace(*window);
+    ASSERT_NE(before.find("shown:1 asks:nyelv2 recno:2 enter:johet"), std::string::npos) << before;
+
+    std::unique_ptr<TestPrinters> printers;
+    QTimer closer; // closes the preview
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget()))
+            preview->close();
+    });
+    struct Row {
+        const char* command;
+        std::function<void()> prepare;
+        std::size_t boxes; // message boxes the output shows
+    };
+    const Row rows[] = {
+        {"aNyomtat",
+         [&] { printers = std::make_unique<TestPrinters>(dir.filePath(QStringLiteral("l.pdf"))); },
+         0},
+        {"aNyomtat", [&] { printers = std::make_unique<TestPrinters>(); }, 1}, // no printer
+        {"aNyomtatKep", [&] { closer.start(); }, 0},
+        {"aExcelbe",
+         [&] {
+             auto* timer = new QTimer;
+             QObject::connect(timer, &QTimer::timeout, [&, timer] {
+                 auto* d = qobject_cast<Tfrm_Hatarolt*>(QApplication::activeModalWidget());
+                 if (d == nullptr || !d->isVisible())
+                     return;
+                 timer->stop();
+                 timer->deleteLater();
+                 d->Edit1->setText(dir.filePath(QStringLiteral("szavak.csv")));
+                 d->Button1->click();
+                 d->Button2->click(); // "Bezár"
+             });
+             timer->start(10);
+         },
+         1}, // " file kész."
+        {"aHtml",
+         [&] {
+             inHtmlDialog([&](Tfrm_Rezi2Ruva& d) {
+                 d.Edit1->setText(dir.filePath(QStringLiteral("lap.htm")));
+                 d.CheckBox1->setChecked(false);
+                 d.Button1->click();
+             });
+         },
+         0},
+        {"aSQLExp", [] {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        showActive();
+        boxes.clear();
+        row.prepare();
+        window->action(row.command)->trigger();
+        closer.stop();
+        printers.reset();
+        EXPECT_EQ(boxes.shown().size(), row.boxes);
+        EXPECT_EQ(drillPlace(*window), before);
+    }
+    // Enter goes on from the pair the drill was on.
+    window->runCommand([this] { window->drill().FormKeyPress('\r'); });
+    const TMemTable& table = window->drill().Tbl();
+    EXPECT_EQ(text("DBText1"), fromTableText(std::get<std::string>(
+                                   table.ValueAt(2, table.FieldByName("nyelv2").Index()))));
+}
+
+// Before any test the drill's table is closed: every command on its pairs says so plainly in
+// the program-wide error box and writes nothing.
+TEST_F(MainWindowTest, CommandsOnThePairsBeforeAnyTestSayThereIsNone) {
     showActive();
     TestPrinters printers(dir.filePath(QStringLiteral("ures.pdf")));
-    key(Qt::Key_P, Qt::ControlModifier);
-    key(Qt::Key_K, Qt::ControlModifier);
-    ASSERT_EQ(boxes.shown().size(), 2u);
+    for (const char* command : {"aNyomtat", "aNyomtatKep", "aExcelbe", "aHtml", "aMent", "aSQLExp"})
+        window->action(command)->trigger();
+    EXPECT_TRUE(dialogs.shown().empty()) << "no save dialog before a test";
+    ASSERT_EQ(boxes.shown().size(), 6u);
     for (const ScriptedMessageBoxes::Shown& shown : boxes.shown()) {
         EXPECT_EQ(shown.kind, MessageBoxKind::ProgramError);
-        EXPECT_EQ(shown.text, "Tbl: Cannot perform this operation on a closed dataset.");
+        EXPECT_EQ(shown.text, "Nincs megnyitott teszt.");
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ures.pdf"))));
 }
@@ -733,7 +856,7 @@ TEST_F(MainWindowTest, UnhandledErrorsReachTheErrorBoxWithFullStop) {
 
     // A full stop is added after a letter, not after the closing quote (which sorts before
     // the full stop).
-    const std::string endings[] = {"dataset.", "'sorszam'", "directory."};
+    const std::string endings[] = {"Nincs megnyitott teszt.", "'sorszam'", "directory."};
     ASSERT_EQ(boxes.shown().size(), std::size(endings));
     for (std::size_t i = 0; i < std::size(endings); ++i) {
         const ScriptedMessageBoxes::Shown& shown = boxes.shown()[i];
@@ -742,7 +865,6 @@ TEST_F(MainWindowTest, UnhandledErrorsReachTheErrorBoxWithFullStop) {
         EXPECT_EQ(shown.owner, window.get());
         EXPECT_TRUE(shown.text.ends_with(endings[i])) << shown.text;
     }
-    EXPECT_TRUE(boxes.shown()[0].text.starts_with("Tbl: ")) << boxes.shown()[0].text;
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(text("StatusPanel0"), QString());
     EXPECT_FALSE(window->action("aEztMarTudom")->isEnabled());
@@ -844,13 +966,82 @@ TEST_F(MainWindowTest, SettingsAreWrittenOnClose) {
 
 TEST_F(MainWindowTest, FailedSettingsWriteIsShownAndTheWindowStillCloses) {
     showActive();
-    QFile::remove(iniPath());
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Vemba.ini")));
-    window->close();
+    const QByteArray before = readAll(iniPath());
+    {
+        FileSizeLimit full(0);
+        window->close();
+    }
     EXPECT_FALSE(window->isVisible());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::ProgramError);
     EXPECT_EQ(boxes.shown()[0].text.back(), '.');
+    EXPECT_EQ(readAll(iniPath()), before);
+}
+
+// A settings path that is not a regular file is neither read nor written through: the window
+// starts with the defaults and closes without a word.
+TEST_F(MainWindowTest, SettingsThatAreNoRegularFileAreIgnored) {
+    window.reset();
+    QFile::remove(iniPath());
+    ASSERT_EQ(mkfifo(QFile::encodeName(iniPath()).constData(), 0600), 0);
+    window = std::make_unique<Tfrm_Main>(opener);
+    window->setSplash({});
+    showActive();
+    EXPECT_EQ(Beall().BetuMeret, 9);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(QFileInfo(iniPath()).isFile()) << "still the FIFO";
+}
+
+TEST_F(MainWindowTest, FilesThatAreNoTestLeaveTheDrillAsItWas) {
+    showActive();
+    const QString good = writeTest(dir, QStringLiteral("jo.ask"), {{"alma", "apple"}});
+    window->openTest(good);
+    const int pairs = window->drill().Tbl().RecordCount();
+    const QString picture = dir.filePath(QStringLiteral("kep.ask"));
+    writeAll(picture, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const QString cut = dir.filePath(QStringLiteral("csonka.ask"));
+    writeAll(cut, "\"@@FILE VERSION@@\",\"251\"\r\n\"@@TABLEDEF START@@\"\r\n\"nyelv1=Str");
+    const QString empty = dir.filePath(QStringLiteral("ures.ask"));
+    writeAll(empty, "");
+    const struct {
+        QString path;
+        std::string message;
+    } cases[] = {
+        {picture, "A fájl nem Vemba-teszt: " + toTableText(picture)},
+        {empty, "A fájl nem Vemba-teszt: " + toTableText(empty)},
+        {cut, "A fájl sérült: " + toTableText(cut)},
+        {QStringLiteral("/dev/zero"), "Nem szabályos fájl: /dev/zero"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        window->openTest(c.path);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, withFullStop(c.message));
+        EXPECT_EQ(window->drill().Tbl().RecordCount(), pairs);
+        EXPECT_EQ(text("StatusPanel0"), QStringLiteral("jo.ask"));
+    }
+}
+
+TEST_F(MainWindowTest, AnInterruptedSaveIsReportedOnceAtTheNextStart) {
+    const QString target = dir.filePath(QStringLiteral("lecke.ask"));
+    writeAll(target, "old");
+    QString error;
+    std::optional<SaveBackup> backup = SaveBackup::make(target, &error);
+    ASSERT_TRUE(backup) << error.toStdString();
+    EXPECT_TRUE(backup->copy().startsWith(config().AdatMappa + QStringLiteral("/Mentes/")));
+
+    window->reportInterruptedSaves();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, "Egy mentés megszakadt; az előző változat: " +
+                                         toTableText(backup->copy()) + "\n" + toTableText(target));
+    EXPECT_EQ(readAll(backup->copy()), "old") << "the copy stays for the user";
+
+    boxes.clear();
+    window->reportInterruptedSaves();
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 struct FontRow {
@@ -918,6 +1109,11 @@ TEST_P(MainWindowReadableTest, CaptionsAndStatusTextsAreWhole) {
             EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')),
                       button->text().remove(QLatin1Char(' ')))
                 << lines.join(QLatin1Char('|')).toStdString();
+            // Up to Size 12 a smaller picture keeps every word on one line ("Megnézem...").
+            if (GetParam() <= 12) {
+                EXPECT_EQ(lines.join(QLatin1Char(' ')), button->text().simplified())
+                    << lines.join(QLatin1Char('|')).toStdString();
+            }
             EXPECT_LE(lines.size(), 2);
             for (const QString& line : lines)
                 EXPECT_LE(metrics.horizontalAdvance(line), button->captionRect().width())
@@ -926,6 +1122,15 @@ TEST_P(MainWindowReadableTest, CaptionsAndStatusTextsAreWhole) {
                       button->captionRect().height());
         }
     }
+    // The test's file name is whole, also a long one.
+    window->runCommand([this] {
+        window->drill().TesztMegnyitas(
+            writeTest(dir, u("Angol középhaladó szókincs 3.ask"), {{"a", "b"}}), false);
+    });
+    QLabel* fileName = child("StatusPanel0");
+    EXPECT_EQ(fileName->text(), u("Angol középhaladó szókincs 3.ask"));
+    EXPECT_GE(fileName->contentsRect().width(),
+              fileName->fontMetrics().horizontalAdvance(fileName->text()));
     for (const char* name : {"StatusPanel0", "StatusPanel1"}) {
         QLabel* panel = child(name);
         EXPECT_GE(panel->contentsRect().height(), panel->fontMetrics().height()) << name;
@@ -1137,3 +1342,103 @@ TEST(ImageListTest, EveryNumberHasBothSizes) {
 }
 
 } // namespace
+
+// The review log: answers are logged, and the next day "Mai ismétlés" drills what is due.
+
+TEST_F(MainWindowTest, AnswersAreLoggedAndTheDueCardsDrilledLater) {
+    showActive();
+    qint64 clock = QDateTime(QDate(2026, 3, 2), QTime(12, 0)).toMSecsSinceEpoch();
+    window->setClock([&] { return clock; });
+    EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 0"));
+    openWithKeys(writeTest(dir, QStringLiteral("t.ask"), {{"alma", "apple"}, {"körte", "pear"}}));
+    key(Qt::Key_F3);
+    key(Qt::Key_F4);                     // Again
+    key(Qt::Key_F2);                     // Good
+    key(Qt::Key_F2);                     // Good
+    ASSERT_EQ(boxes.shown().size(), 1u); // "Készen vagyunk...."
+    ASSERT_NE(window->reviewLog().database(), nullptr);
+    std::size_t reviews = 0;
+    window->reviewLog().database()->forEachReview([&](const review::Review&) { ++reviews; });
+    EXPECT_EQ(reviews, 3u);
+    EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 0"));
+    // A year on every card is due, each asked as it was.
+    clock += 365LL * 24 * 60 * 60 * 1000;
+    window->refreshDue();
+    EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 2"));
+    key(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(text("Label4"), QStringLiteral("2"));
+    EXPECT_EQ(text("StatusPanel0"), u("Mai ismétlés"));
+    key(Qt::Key_F2);
+    key(Qt::Key_F2);
+    EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 0"));
+    key(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(fromTableText(boxes.shown().back().text), u("Ma nincs több esedékes szó."));
+}
+
+// The editor opened from the main window saves into the drilled test: the changed pair's card
+// keeps what was learnt.
+TEST_F(MainWindowTest, ThePairEditedInTheEditorKeepsItsCard) {
+    showActive();
+    window->setClock([] { return QDateTime(QDate(2026, 3, 2), QTime(12, 0)).toMSecsSinceEpoch(); });
+    const QString test = writeTest(dir, QStringLiteral("t.ask"), {{"alma", "aple"}});
+    openWithKeys(test);
+    key(Qt::Key_F2); // Good
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = dynamic_cast<Tfrm_Teszt*>(QApplication::activeModalWidget());
+        if (editor == nullptr)
+            return;
+        dialogs.choose(test);
+        editor->aMegnyit->trigger();
+        QTimer::singleShot(0, [&] {
+            auto* pair = dynamic_cast<Tfrm_Teszt_Szerkeszt*>(QApplication::activeModalWidget());
+            if (pair == nullptr)
+                return;
+            pair->DBEdit2->selectAll();
+            QTest::keyClicks(pair->DBEdit2, QStringLiteral("apple"));
+            pair->Button3->click();
+            edited = true;
+        });
+        editor->aSzerkeszt->trigger();
+        editor->aMentes->trigger();
+        editor->close();
+    });
+    key(Qt::Key_F8);
+    ASSERT_TRUE(edited);
+    review::ReviewDb& db = *window->reviewLog().database();
+    const auto card = db.findCard(u("alma"), u("apple"), review::Direction::AskFirst);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->state.reps, 1);
+    EXPECT_FALSE(db.findCard(u("alma"), u("aple"), review::Direction::AskFirst));
+}
+
+TEST_F(MainWindowTest, ADamagedLogIsPutAsideAndSaidOnce) {
+    window.reset();
+    writeAll(dir.filePath(QStringLiteral("Vemba.db")), QByteArray("not a database").repeated(100));
+    window = std::make_unique<Tfrm_Main>(opener, std::make_shared<speech::RecordingSpeaker>());
+    window->setSplash({});
+    EXPECT_TRUE(boxes.shown().empty());
+    showActive();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(fromTableText(boxes.shown()[0].text).contains(QStringLiteral("Vemba.db.hibas-")));
+    EXPECT_NE(window->reviewLog().database(), nullptr);
+}
+
+TEST_F(MainWindowTest, ReviewSettingsAreReadAndWritten) {
+    window.reset();
+    QFile::remove(dir.filePath(QStringLiteral("Vemba.db")));
+    writeAll(iniPath(), "[Ismetles]\r\nRetention=0.85\r\nMaximumInterval=365\r\nNaplo=0\r\n");
+    window = std::make_unique<Tfrm_Main>(opener, std::make_shared<speech::RecordingSpeaker>());
+    window->setSplash({});
+    EXPECT_FALSE(child<QCheckBox>("NaploCheck")->isChecked());
+    EXPECT_EQ(child<QSpinBox>("RetentionSpin")->value(), 85);
+    EXPECT_EQ(child<QSpinBox>("IntervalSpin")->value(), 365);
+    EXPECT_EQ(window->reviewLog().database(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Vemba.db"))));
+    child<QCheckBox>("NaploCheck")->setChecked(true);
+    child<QSpinBox>("RetentionSpin")->setValue(92);
+    EXPECT_NE(window->reviewLog().database(), nullptr);
+    EXPECT_EQ(readProfileString(iniPath(), "Ismetles", "Naplo", ""), "1");
+    EXPECT_EQ(readProfileString(iniPath(), "Ismetles", "Retention", ""), "0.92");
+    EXPECT_DOUBLE_EQ(window->reviewLog().database()->parameters().requestRetention, 0.92);
+}

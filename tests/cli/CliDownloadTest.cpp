@@ -90,6 +90,12 @@ TEST_F(CliDownloadTest, DownloadWritesOutOrLeavesItWithTheReason) {
          QStringLiteral("vemba-cli: HTTP 503 Service Unavailable\n")},
         {QStringLiteral("file:///etc/passwd"),
          QStringLiteral("vemba-cli: not an http or https address: file:///etc/passwd\n")},
+        {serve("/lap.ask", HttpTestServer::ok(HtmlPage, "text/html")),
+         QStringLiteral("vemba-cli: A letöltött fájl nem Vemba-teszt.\n") +
+             server.url(QStringLiteral("/lap.ask")) + QLatin1Char('\n')},
+        {serve("/ures.ask", HttpTestServer::ok("")),
+         QStringLiteral("vemba-cli: A letöltött fájl nem Vemba-teszt.\n") +
+             server.url(QStringLiteral("/ures.ask")) + QLatin1Char('\n')},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.url.toStdString());
@@ -151,7 +157,7 @@ TEST_F(CliDownloadTest, FailedRefreshPrintsNothingAndKeepsTheLocalCopy) {
         QString err;
     } failures[] = {
         {serve("/lap", HttpTestServer::ok(HtmlPage, "text/html")),
-         QStringLiteral("vemba-cli: the download is not a catalogue\n")},
+         QStringLiteral("vemba-cli: A letöltött lista nem Vemba-katalógus.\n")},
         {serve("/nincs", HttpTestServer::status(404, "Not Found", HtmlPage)),
          QStringLiteral("vemba-cli: HTTP 404 Not Found\n")},
         {QStringLiteral("ftp://127.0.0.1/vemba.csv"),

@@ -2,9 +2,12 @@
 
 #include "../output/BiffReader.h"
 #include "CliRun.h"
+#include "data/FieldSets.h"
 #include "data/MemTable.h"
+#include "platform/TableText.h"
 #include "support/PdfText.h"
 #include "support/TestFiles.h"
+#include "support/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,8 @@
 #include <cctype>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,6 +185,10 @@ TEST_F(CliTest, UsageErrorsExitWithStatusTwo) {
         {QStringLiteral("convert"), QStringLiteral("--field-names"), in, path("out.xls")},
         {QStringLiteral("convert"), QStringLiteral("--qualifier"), QStringLiteral("'"), in,
          path("out.xls")},
+        {QStringLiteral("convert"), QStringLiteral("--delimiter"), QStringLiteral("tab"), in,
+         path("out.xlsx")},
+        {QStringLiteral("convert"), QStringLiteral("--title"), QStringLiteral("T"), in,
+         path("out.XLSX")},
         {QStringLiteral("convert"), QStringLiteral("--fields"), QStringLiteral("nyelv1"), in,
          path("out.ask")},
         {QStringLiteral("convert"), QStringLiteral("--delimiter"), QStringLiteral("ASK"), in,
@@ -221,7 +230,8 @@ TEST_F(CliTest, UsageErrorsExitWithStatusTwo) {
     }
 }
 
-// Any extension but .ask and .xls writes delimited text as the export dialog does, in the
+// Any extension but .ask, .xls, .xlsx, .htm, .html and .pdf writes delimited text as the
+// export dialog does, in the
 // table's current order, with the dialog's defaults: ";", no qualifier, a header line.
 TEST_F(CliTest, ConvertWritesDelimitedText) {
     const QString drill = Fixtures + QStringLiteral("drill.ask");
@@ -258,7 +268,7 @@ TEST_F(CliTest, ConvertWritesDelimitedText) {
         {{QStringLiteral("--delimiter"), QStringLiteral("|"), QStringLiteral("--qualifier"),
           QStringLiteral("none"), QStringLiteral("--fields"), QString()},
          drill,
-         "out.xlsx",
+         "out.xlsm",
          "\r\n\r\n\r\n"},
     };
     for (const Case& c : cases) {
@@ -323,6 +333,83 @@ TEST_F(CliTest, ConvertWritesTheWorkbookForXlsInAnyCase) {
     }
 }
 
+// A drill test of UTF-8 pairs, written as the table's text, so rows in any script the table
+// holds can join the cases.
+void writeDrillTest(const QString& path,
+                    const std::vector<std::pair<const char*, const char*>>& pairs) {
+    TMemTable table("Tbl");
+    DefineDrillFields(table);
+    table.Open();
+    std::int32_t key = 0;
+    for (const auto& [first, second] : pairs) {
+        table.Append();
+        table.SetFieldValue("sorszam", ++key);
+        table.SetFieldValue("nyelv1", toTableText(QString::fromUtf8(first)));
+        table.SetFieldValue("nyelv2", toTableText(QString::fromUtf8(second)));
+        table.Post();
+    }
+    table.SaveToFile(path);
+}
+
+// .xlsx in any case writes the workbook the export dialog writes, read back by a real reader:
+// the header row, numbers as numbers, every letter kept, --fields and hidden fields as .xls.
+TEST_F(CliTest, ConvertWritesTheXlsxWorkbookInAnyCase) {
+    writeDrillTest(path("magyar.ask"), {{"Árvíztűrő tükörfúrógép", "flood-proof mirror drill"},
+                                        {"őszibarack", "peach"},
+                                        {"csütörtök", "Thursday"}});
+    writeAll(path("rejtett.ask"), QByteArray(R"("@@FILE VERSION@@","251"
+"@@TABLEDEF START@@"
+"nyelv1=String,255,""nyelv1"","""",255,Data,"""""
+"nyelv2=String,255,""nyelv2"","""",255,INV,Data,"""""
+"@@TABLEDEF END@@"
+"nyelv1","nyelv2",
+"alma","apple",
+)")
+                                      .replace("\n", "\r\n"));
+    const QString drill = Fixtures + QStringLiteral("drill.ask");
+    struct Case {
+        QStringList arguments;
+        QString in;
+        const char* out;
+        std::vector<std::vector<std::string>> rows;
+    };
+    const Case cases[] = {
+        {{},
+         drill,
+         "out.xlsx",
+         {{"s:sorszam", "s:nyelv1", "s:nyelv2"},
+          {"n:97", "s:alma", "s:apple"},
+          {"n:812", "s:körte", "s:pear"}}},
+        {{QStringLiteral("--fields"), QStringLiteral("nyelv2,sorszam"), QStringLiteral("--sort"),
+          QStringLiteral("nyelv2")},
+         drill,
+         "out.XLSX",
+         {{"s:sorszam", "s:nyelv2"}, {"n:97", "s:apple"}, {"n:812", "s:pear"}}},
+        {{},
+         path("magyar.ask"),
+         "magyar.xlsx",
+         {{"s:sorszam", "s:nyelv1", "s:nyelv2"},
+          {"n:1", "s:Árvíztűrő tükörfúrógép", "s:flood-proof mirror drill"},
+          {"n:2", "s:őszibarack", "s:peach"},
+          {"n:3", "s:csütörtök", "s:Thursday"}}},
+        {{}, path("rejtett.ask"), "rejtett.xlsx", {{"s:nyelv1"}, {"s:alma"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        CliRun r = run(QStringList{QStringLiteral("convert")} + c.arguments +
+                       QStringList{c.in, path(c.out)});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        std::string error;
+        const std::optional<XlsxBook> book = readXlsx(path(c.out), &error);
+        ASSERT_TRUE(book.has_value()) << error;
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t row = 0; row < book->rows.size(); ++row)
+            rows.push_back(shownRow(*book, row));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(book->rows[0][0].bold);
+    }
+}
+
 // A failed export exits 1 with its message and leaves the file that was there as it was, and
 // no temporary file beside it.
 TEST_F(CliTest, FailedExportKeepsTheExistingFile) {
@@ -342,6 +429,12 @@ TEST_F(CliTest, FailedExportKeepsTheExistingFile) {
          QStringLiteral("vemba-cli: Tbl: Field 'nincs' not found\n")},
         {{QStringLiteral("--fields"), QStringLiteral("nincs"), drill},
          "old.xls",
+         QStringLiteral("vemba-cli: Tbl: Field 'nincs' not found\n")},
+        {{path("empty.ask")},
+         "old.xlsx",
+         QStringLiteral("vemba-cli: Cannot perform this operation on an empty dataset\n")},
+        {{QStringLiteral("--fields"), QStringLiteral("nincs"), drill},
+         "old.xlsx",
          QStringLiteral("vemba-cli: Tbl: Field 'nincs' not found\n")},
     };
     for (const Case& c : cases) {
@@ -373,6 +466,9 @@ TEST_F(CliTest, ProgramSpeaksUtf8AndExitsWithTheStatus) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        // As under a plain terminal or a service: no session, no display.
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(VEMBA_CLI), arguments);
         process.waitForFinished();
@@ -383,6 +479,12 @@ TEST_F(CliTest, ProgramSpeaksUtf8AndExitsWithTheStatus) {
     const CliRun info = program({QStringLiteral("info"), accented});
     EXPECT_EQ(info.status, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains(QStringLiteral("nyelv1\tString\t255\tElső nyelv\n")));
+
+    // A normal run says nothing on stderr, the printed list's (which needs fonts) included.
+    const CliRun pdf = program({QStringLiteral("convert"), accented, path("lista.pdf")});
+    EXPECT_EQ(pdf.status, 0);
+    EXPECT_EQ(pdf.err, QString());
+    EXPECT_TRUE(QFile::exists(path("lista.pdf")));
 
     const QString missing = path("nincs-tükör.ask");
     const CliRun failed = program({QStringLiteral("convert"), missing, path("ki.ask")});
@@ -626,12 +728,102 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_TRUE(help.out.contains(QStringLiteral("vemba-cli convert --import IN OUT")));
     EXPECT_TRUE(help.out.contains(QStringLiteral("--column SPEC")));
     EXPECT_TRUE(help.out.contains(QStringLiteral("[--right FIELD] IN OUT.pdf")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("  .xlsx         an Excel workbook")));
     for (const char* option : {"--fields F1,F2,...", "--delimiter ';'|tab|','|'|'",
                                "--qualifier '\"'|\"'\"|none", "--no-header", "--field-names"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(option))) << option;
     CliRun version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, QStringLiteral("vemba-cli " VEMBA_VERSION "\n"));
+}
+
+} // namespace
+
+namespace {
+
+// check prints the verdict word; its options are the switches of the settings page, and "--"
+// lets an answer start with a dash.
+TEST(CliCheck, PrintsTheVerdictWord) {
+    struct Case {
+        QStringList arguments;
+        const char* verdict;
+    };
+    const QString kor = QString::fromUtf8("kör");
+    const Case cases[] = {
+        {{QStringLiteral("check"), QStringLiteral("(to) run"), QStringLiteral("Run")}, "exact"},
+        {{QStringLiteral("check"), kor, QStringLiteral("kor")}, "accents"},
+        {{QStringLiteral("check"), QStringLiteral("--ignore-accents"), kor, QStringLiteral("kor")},
+         "exact"},
+        {{QStringLiteral("check"), QStringLiteral("Budapest"), QStringLiteral("budapest"),
+          QStringLiteral("--case-sensitive")},
+         "typo"},
+        {{QStringLiteral("check"), QStringLiteral("--keep-punctuation"), QStringLiteral("it's"),
+          QStringLiteral("its")},
+         "wrong"},
+        {{QStringLiteral("check"), QStringLiteral("--"), QStringLiteral("-ing"),
+          QStringLiteral("ing")},
+         "exact"},
+        {{QStringLiteral("check"), QStringLiteral("alma"), QString()}, "wrong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        CliRun r = run(c.arguments);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, QString::fromUtf8(c.verdict) + QLatin1Char('\n'));
+        EXPECT_TRUE(r.err.isEmpty());
+    }
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("check"), QStringLiteral("alma")},
+          QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b"),
+                      QStringLiteral("c")},
+          QStringList{QStringLiteral("check"), QStringLiteral("--sort"), QStringLiteral("a"),
+                      QStringLiteral("b")}}) {
+        CliRun r = run(arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Usage:")));
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// Special files are refused at once by every reader; the drill's conversions take tests only,
+// while a plain convert keeps reading any text as the table reader does.
+TEST(CliFiles, SpecialFilesAndFilesThatAreNoTest) {
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("lap.ask"));
+    writeAll(page, "<html><body>nem teszt</body></html>\r\n");
+    const QString test = Fixtures + QStringLiteral("drill.ask");
+    const QString out = dir.filePath(QStringLiteral("ki.ask"));
+    const struct {
+        QStringList arguments;
+        int status;
+        QString err;
+    } cases[] = {
+        {{QStringLiteral("info"), QStringLiteral("/dev/zero")},
+         1,
+         QStringLiteral("vemba-cli: Nem szabályos fájl: /dev/zero\n")},
+        {{QStringLiteral("convert"), QStringLiteral("/dev/zero"), out},
+         1,
+         QStringLiteral("vemba-cli: Nem szabályos fájl: /dev/zero\n")},
+        {{QStringLiteral("convert"), QStringLiteral("--import"), dir.path(), out},
+         1,
+         QStringLiteral("vemba-cli: Nem szabályos fájl: ") + dir.path() + QLatin1Char('\n')},
+        {{QStringLiteral("convert"), QStringLiteral("--shuffle"), page, out},
+         1,
+         QStringLiteral("vemba-cli: A fájl nem Vemba-teszt: ") + page + QLatin1Char('\n')},
+        {{QStringLiteral("convert"), QStringLiteral("--shuffle"), QStringLiteral("--append"), page,
+          test, out},
+         1,
+         QStringLiteral("vemba-cli: A fájl nem Vemba-teszt: ") + page + QLatin1Char('\n')},
+        {{QStringLiteral("convert"), page, out}, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(out);
+        const CliRun r = run(c.arguments);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(QFileInfo::exists(out), c.status == 0);
+    }
 }
 
 } // namespace

@@ -1125,12 +1125,13 @@ TEST_F(CsvStreamFormatFile, AWritableFileInAReadOnlyFolderIsSaved) {
 TEST_F(CsvStreamFormatFile, LoadOfAMissingFileOrAFolderReportsTheFullPath) {
     TMemTable table("Tbl");
     DefineDrillFields(table);
-    for (const QString& unreadable : {path("nincs.ask"), dir_.path()}) {
-        const std::string message = failure([&] { table.LoadFromFile(unreadable); });
-        const std::string start = "Cannot open file \"" + full(unreadable) + "\". ";
-        EXPECT_EQ(message.substr(0, start.size()), start);
-        EXPECT_GT(message.size(), start.size());
-    }
+    const std::string missing = failure([&] { table.LoadFromFile(path("nincs.ask")); });
+    const std::string start = "Cannot open file \"" + full(path("nincs.ask")) + "\". ";
+    EXPECT_EQ(missing.substr(0, start.size()), start);
+    EXPECT_GT(missing.size(), start.size());
+    // Anything but a regular file is refused before it is opened.
+    EXPECT_EQ(failure([&] { table.LoadFromFile(dir_.path()); }),
+              "Nem szabályos fájl: " + full(dir_.path()));
     EXPECT_EQ(table.FieldCount(), 3);
 }
 

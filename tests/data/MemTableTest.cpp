@@ -367,6 +367,34 @@ TEST(ClosedTable, ReadsAndHarmlessCallsDoNotFail) {
     table.GotoBookmark(TBookmark{});
 }
 
+// A row's bookmark names its record through sorts and edits; a record added after a deleted
+// one reuses its slot but neither its bookmark nor a lower serial.
+TEST_F(TableTest, BookmarkAtNamesTheRecordOfARow) {
+    fill({"b", "c", "a"});
+    table.SetRecNo(2);
+    const TBookmark c = table.GetBookmark();
+    EXPECT_EQ(table.BookmarkAt(1), c);
+    table.SortOn("nyelv1");
+    EXPECT_EQ(words(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(table.BookmarkAt(2), c);
+    table.Locate("nyelv1", std::string("a"));
+    table.Edit();
+    table.FieldByName("nyelv1").SetAsString("d");
+    table.Post();
+    EXPECT_EQ(table.BookmarkAt(1), c);
+    const TBookmark d = table.BookmarkAt(2);
+    table.Delete();
+    table.Append();
+    table.FieldByName("nyelv1").SetAsString("e");
+    table.Post();
+    const TBookmark e = table.BookmarkAt(2);
+    EXPECT_NE(e, d);
+    EXPECT_GT(e.serial(), c.serial());
+    EXPECT_GT(e.serial(), d.serial());
+    EXPECT_THROW(table.BookmarkAt(3), std::exception);
+    EXPECT_THROW(table.BookmarkAt(-1), std::exception);
+}
+
 TEST_F(TableTest, DeleteOnAnEmptyTableFails) {
     EXPECT_EQ(failure([&] { table.Delete(); }),
               "Tbl: Cannot perform this operation on an empty dataset");

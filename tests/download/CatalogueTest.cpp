@@ -236,7 +236,7 @@ TEST_F(CatalogueTest, FailedReasonsNameTheStatusOrTheError) {
                   .Reason,
               QStringLiteral("HTTP 404 Not Found"));
     EXPECT_EQ(refreshCatalogue(tbl, serve(HttpTestServer::ok(HtmlPage)), dir.path(), quick).Reason,
-              QStringLiteral("the download is not a catalogue"));
+              QStringLiteral("A letöltött lista nem Vemba-katalógus."));
 }
 
 // ---- the window's logic -------------------------------------------------------------------

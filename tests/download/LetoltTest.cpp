@@ -7,6 +7,7 @@
 #include "data/MemTable.h"
 #include "editor/TesztSupport.h"
 #include "platform/TableText.h"
+#include "speech/RecordingSpeaker.h"
 #include "support/HttpTestServer.h"
 #include "support/TestFiles.h"
 #include "ui/ImageList.h"
@@ -106,7 +107,7 @@ protected:
 
     // A window opened as TesztLetoltes opens it, shown and active.
     std::unique_ptr<Tfrm_Letolt> openWindow() {
-        auto frm = std::make_unique<Tfrm_Letolt>();
+        auto frm = std::make_unique<Tfrm_Letolt>(windowSettings(), letoltSettings());
         frm->Megnyitas();
         frm->show();
         frm->activateWindow();
@@ -145,9 +146,17 @@ void whenShown(std::function<void(Tfrm_Letolt&)> step) {
 
 // ---- opening ------------------------------------------------------------------------------
 
-TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
+// The first fetch fails (the server has no catalogue): the list stays empty and says how to
+// fill it.
+TEST_F(LetoltTest, WithoutALocalCatalogueTheFailedFetchAndLetoltSayWhy) {
     auto frm = openWindow();
+    const QString catalogue = QStringLiteral("/data/vemba.csv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests(catalogue) == 1; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(frm->DBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("0/-1"));
+    EXPECT_TRUE(frm->StatusPanel1->text().contains(QStringLiteral("(F5)")))
+        << frm->StatusPanel1->text().toStdString();
     files.choose(path("lecke.ask"));
     frm->aLetolt->trigger();
     ASSERT_EQ(files.shown().size(), 1u);
@@ -155,8 +164,33 @@ TEST_F(LetoltTest, WithoutALocalCatalogueTheListIsEmptyAndLetoltFailsSilently) {
     EXPECT_EQ(files.shown()[0].kind, ScriptedFileDialogs::Kind::Save);
     EXPECT_TRUE(frm->isVisible());
     EXPECT_FALSE(QFileInfo::exists(path("lecke.ask")));
+    // The failed fetch and the download without an address each say why.
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.starts_with("A lista frissítése nem sikerült: "))
+        << boxes.shown()[0].text;
+    EXPECT_EQ(boxes.shown()[1].text, "A letöltés nem sikerült: no address given");
+    EXPECT_FALSE(QFileInfo::exists(local())) << "a failed fetch writes nothing";
+}
+
+// The first opening fetches the catalogue at once; once there is a local copy, opening
+// fetches nothing.
+TEST_F(LetoltTest, FirstOpeningFetchesTheCatalogue) {
+    const QString catalogue = QStringLiteral("/data/vemba.csv");
+    server.serve(catalogue, HttpTestServer::ok(catalogueBytes(entries)));
+    {
+        auto frm = openWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frm->logic().Tbl().RecordCount() == 4; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("4/1"));
+        EXPECT_EQ(frm->StatusPanel1->text(), QString());
+        EXPECT_EQ(readAll(local()), catalogueBytes(entries));
+    }
+    auto again = openWindow();
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests(catalogue), 1);
+    EXPECT_EQ(again->logic().Tbl().RecordCount(), 4);
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_FALSE(QFileInfo::exists(local())) << "opening downloads nothing";
 }
 
 TEST_F(LetoltTest, DamagedLocalCatalogueIsReportedAndTheWindowOpensEmpty) {
@@ -166,7 +200,7 @@ TEST_F(LetoltTest, DamagedLocalCatalogueIsReportedAndTheWindowOpensEmpty) {
         rows = frm.DBGrid1->model()->rowCount();
         pressKey(frm, Qt::Key_Escape);
     });
-    EXPECT_TRUE(TesztLetoltes().isEmpty());
+    EXPECT_TRUE(TesztLetoltes(windowSettings(), letoltSettings()).isEmpty());
     EXPECT_EQ(rows, 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::ProgramError);
@@ -251,7 +285,10 @@ TEST_F(LetoltTest, EnterInTheGridAndDoubleClickStartTheDownload) {
     EXPECT_EQ(files.shown()[0].settings.fileName, QStringLiteral("hiba.ask"));
     EXPECT_TRUE(frm->isVisible()) << "a failed download keeps the window open";
     EXPECT_FALSE(QFileInfo::exists(path("allatok.ask")));
-    EXPECT_TRUE(boxes.shown().empty()) << "downloads fail silently";
+    ASSERT_EQ(boxes.shown().size(), 1u) << "a failed download says why";
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_TRUE(boxes.shown()[0].text.starts_with("A letöltés nem sikerült: "))
+        << boxes.shown()[0].text;
 
     files.cancel();
     Q_EMIT frm->DBGrid1->dblClick();
@@ -272,7 +309,7 @@ TEST_F(LetoltTest, FailedDownloadLeavesTheChosenFileAsItWas) {
 TEST_F(LetoltTest, EscClosesWithoutADownload) {
     writeLocal();
     whenShown([](Tfrm_Letolt& frm) { pressKey(frm, Qt::Key_Escape); });
-    EXPECT_TRUE(TesztLetoltes().isEmpty());
+    EXPECT_TRUE(TesztLetoltes(windowSettings(), letoltSettings()).isEmpty());
     EXPECT_TRUE(files.shown().empty());
     EXPECT_NE(readAll(settingsFile()).indexOf("[frm_Letolt]"), -1);
 }
@@ -310,10 +347,17 @@ TEST_F(LetoltTest, SlowDownloadShowsTheProgressWindowAndMegsemCancels) {
 }
 
 TEST(DownloadProgressWindow, BytesText) {
-    // Hungarian groups digits with a no-break space.
-    EXPECT_EQ(DownloadProgressWindow::BytesText(0, -1), QStringLiteral("0 bájt"));
-    EXPECT_EQ(DownloadProgressWindow::BytesText(12345, 67890),
-              QStringLiteral("12\u00a0345 / 67\u00a0890 bájt"));
+    // Hungarian groups the digits of a number over four digits with a no-break space, also
+    // on a system whose locale groups them otherwise.
+    const QLocale previous;
+    for (const QLocale& system : {QLocale(QLocale::Hungarian, QLocale::Hungary), QLocale::c()}) {
+        QLocale::setDefault(system);
+        EXPECT_EQ(DownloadProgressWindow::BytesText(0, -1), QStringLiteral("0 bájt"));
+        EXPECT_EQ(DownloadProgressWindow::BytesText(1234, -1), QStringLiteral("1234 bájt"));
+        EXPECT_EQ(DownloadProgressWindow::BytesText(12345, 67890),
+                  QStringLiteral("12\u00a0345 / 67\u00a0890 bájt"));
+    }
+    QLocale::setDefault(previous);
 }
 
 // ---- the refresh ----------------------------------------------------------------------------
@@ -329,7 +373,7 @@ TEST_F(LetoltTest, F5FetchesTheCatalogueAndSortsItWithCase) {
     EXPECT_EQ(readAll(local()), catalogueBytes(entries));
 }
 
-TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListSilently) {
+TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListAndSaysSo) {
     writeLocal();
     server.serve(QStringLiteral("/data/vemba.csv"),
                  HttpTestServer::ok("<html><body>Karbantart\xe1s</body></html>", "text/html"));
@@ -338,7 +382,9 @@ TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListSilently) {
     frm->aFrissit->trigger();
     EXPECT_EQ(shownRows(*frm->DBGrid1), before);
     EXPECT_EQ(readAll(local()), catalogueBytes(entries));
-    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text, "A letöltött lista nem Vemba-katalógus.");
 }
 
 // ---- search and sort ------------------------------------------------------------------------
@@ -381,6 +427,7 @@ TEST_F(LetoltTest, LetterInTheGridStartsASearch) {
 // ---- look -----------------------------------------------------------------------------------
 
 TEST_F(LetoltTest, WindowTextsCommandsAndColumns) {
+    writeLocal();
     auto frm = openWindow();
     EXPECT_EQ(frm->objectName(), QStringLiteral("frm_Letolt"));
     EXPECT_EQ(frm->windowTitle(), QStringLiteral("Teszt állományok letöltése"));
@@ -389,7 +436,7 @@ TEST_F(LetoltTest, WindowTextsCommandsAndColumns) {
     EXPECT_EQ(frm->Edit1->geometry().topLeft(), QPoint(12, 4));
     EXPECT_EQ(frm->Edit1->width(), 121);
     EXPECT_EQ(frm->StatusPanel0->width(), 100);
-    EXPECT_TRUE(frm->StatusPanel1->text().isEmpty());
+    EXPECT_TRUE(frm->StatusPanel1->text().isEmpty()) << "the list is not empty";
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(0), QStringLiteral("nyelv"));
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(1), QStringLiteral("Teszt neve"));
     EXPECT_EQ(frm->DBGrid1->ColumnTitle(2), QStringLiteral("Letöltési link"));
@@ -459,7 +506,9 @@ class MainWindowDownload : public LetoltTest {
 protected:
     MainWindowDownload() {
         writeLocal();
-        window = std::make_unique<Tfrm_Main>();
+        window =
+            std::make_unique<Tfrm_Main>(std::make_shared<TDesktopOpener>(),
+                                        std::make_shared<speech::RecordingSpeaker>(), languages);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -467,6 +516,8 @@ protected:
     QString status() const {
         return window->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text();
     }
+    std::shared_ptr<speech::MemoryTestLanguages> languages =
+        std::make_shared<speech::MemoryTestLanguages>();
     std::unique_ptr<Tfrm_Main> window;
 };
 
@@ -483,6 +534,10 @@ TEST_F(MainWindowDownload, F9DownloadsAndDrillsTheTest) {
     EXPECT_EQ(window->drill().Tbl().RecordCount(), 2);
     EXPECT_EQ(Beall().UtolsoFile, target);
     EXPECT_TRUE(boxes.shown().empty());
+    // The catalogue's "angol" goes to the side that is not Hungarian, and is kept.
+    EXPECT_EQ(languages->load(QFileInfo(target).absoluteFilePath()),
+              (speech::TestLanguage{QStringLiteral("hu"), QStringLiteral("en"),
+                                    QStringLiteral("catalogue")}));
 }
 
 TEST_F(MainWindowDownload, EscOrAFailedDownloadLeavesTheDrill) {

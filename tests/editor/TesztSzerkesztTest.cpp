@@ -52,7 +52,7 @@ class PairDialogKeys : public PairDialogTest, public ::testing::WithParamInterfa
 TEST_P(PairDialogKeys, EndTheDialogAsTheUserMeant) {
     table.Insert();
     script.then(GetParam().keys);
-    EXPECT_EQ(ParSzerkesztes(table), GetParam().confirmed);
+    EXPECT_EQ(ParSzerkesztes(table, windowSettings()), GetParam().confirmed);
     EXPECT_EQ(script.pendingSteps(), 0u);
     // The dialog only fills the working copy; the caller posts or cancels.
     EXPECT_EQ(table.State(), TDataSetState::Insert);
@@ -141,7 +141,7 @@ TEST_F(PairDialogTest, TabOrderRunsThroughEditsAndButtonsAndWraps) {
         EXPECT_EQ(d.focusWidget(), d.DBEdit1);
         d.Button4->click();
     });
-    EXPECT_FALSE(ParSzerkesztes(table));
+    EXPECT_FALSE(ParSzerkesztes(table, windowSettings()));
 }
 
 TEST_F(PairDialogTest, EditsTakeAtMostTheFieldSize) {
@@ -156,7 +156,7 @@ TEST_F(PairDialogTest, EditsTakeAtMostTheFieldSize) {
         EXPECT_EQ(d.DBEdit2->text().size(), 255);
         d.Button3->click();
     });
-    ASSERT_TRUE(ParSzerkesztes(table));
+    ASSERT_TRUE(ParSzerkesztes(table, windowSettings()));
     EXPECT_EQ(text("nyelv1"), std::string(255, 'x'));
     EXPECT_EQ(text("nyelv2"), std::string(255, 'y'));
 }
@@ -174,7 +174,7 @@ TEST_F(PairDialogTest, EditingShowsTheCurrentPairAndWritesOnlyWhatChanged) {
         pressKey(d, Qt::Key_Return);
         pressKey(d, Qt::Key_Return);
     });
-    ASSERT_TRUE(ParSzerkesztes(table));
+    ASSERT_TRUE(ParSzerkesztes(table, windowSettings()));
     EXPECT_EQ(text("nyelv1"), "alma");
     EXPECT_EQ(text("nyelv2"), "körte");
 }
@@ -192,7 +192,7 @@ TEST_F(PairDialogTest, EnterShowsTheFocusAsTabWould) {
         EXPECT_TRUE(option.state.testFlag(QStyle::State_KeyboardFocusChange));
         pressKey(d, Qt::Key_Escape);
     });
-    EXPECT_FALSE(ParSzerkesztes(table));
+    EXPECT_FALSE(ParSzerkesztes(table, windowSettings()));
 }
 
 TEST_F(PairDialogTest, NewPairStartsEmptyAndMayStayEmpty) {
@@ -204,7 +204,7 @@ TEST_F(PairDialogTest, NewPairStartsEmptyAndMayStayEmpty) {
         pressKey(d, Qt::Key_Return);
         pressKey(d, Qt::Key_Return);
     });
-    ASSERT_TRUE(ParSzerkesztes(table));
+    ASSERT_TRUE(ParSzerkesztes(table, windowSettings()));
     table.Post();
     EXPECT_EQ(table.RecordCount(), 2);
     EXPECT_EQ(text("nyelv1"), "");
@@ -213,7 +213,7 @@ TEST_F(PairDialogTest, NewPairStartsEmptyAndMayStayEmpty) {
 
 TEST_F(PairDialogTest, PostWritesTheTextOfTheEditThatStillHasTheFocus) {
     table.Insert();
-    Tfrm_Teszt_Szerkeszt dialog(table);
+    Tfrm_Teszt_Szerkeszt dialog(table, windowSettings());
     dialog.show();
     typeInto(dialog, "szilva");
     table.Post();
@@ -234,13 +234,13 @@ TEST_F(PairDialogTest, OnlyTheFocusedEditHasTheFocusColour) {
         EXPECT_EQ(d.DBEdit2->palette().color(QPalette::Base), Tfrm_Teszt_Szerkeszt::FocusColor);
         d.Button4->click();
     });
-    EXPECT_FALSE(ParSzerkesztes(table));
+    EXPECT_FALSE(ParSzerkesztes(table, windowSettings()));
 }
 
 // ---- look and place ------------------------------------------------------------------------
 
 TEST_F(PairDialogTest, LayoutAndTexts) {
-    Tfrm_Teszt_Szerkeszt dialog(table);
+    Tfrm_Teszt_Szerkeszt dialog(table, windowSettings());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Szerkeszt"));
     EXPECT_EQ(dialog.size(), QSize(459, 178));
     EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Első nyelv (több szó vesszővel elválasztva)"));
@@ -267,7 +267,7 @@ TEST_F(PairDialogTest, StoredPositionIsUsedUnclampedAndTheNewOneSaved) {
         d.Button4->click();
     });
     table.Edit();
-    EXPECT_FALSE(ParSzerkesztes(table));
+    EXPECT_FALSE(ParSzerkesztes(table, windowSettings()));
     Beall().BetuMeret = 9;
     EXPECT_EQ(PozicioBetoltes(env.settingsFile(), "frm_Teszt_Szerkeszt"), (TPosition{40, 60}));
 }
@@ -278,7 +278,7 @@ TEST_F(PairDialogTest, MissingPositionDefaultsToTenTen) {
         d.Button4->click();
     });
     table.Edit();
-    EXPECT_FALSE(ParSzerkesztes(table));
+    EXPECT_FALSE(ParSzerkesztes(table, windowSettings()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "app/Drill.h"
 #include "data/FieldSets.h"
+#include "platform/TableText.h"
 #include "support/TestFiles.h"
 #include "ui/ImageList.h"
 #include "ui/Placement.h"
@@ -94,7 +95,7 @@ public:
     ScriptedMessageBoxes boxes;
     ScriptedFileDialogs files;
     PairDialogScript script;
-    Tfrm_Teszt frm;
+    Tfrm_Teszt frm{windowSettings()};
 };
 
 // ---- the modified flag and the file name -------------------------------------------------
@@ -284,7 +285,7 @@ TEST_F(EditorTest, YesBeforeOpeningSavesFirst) {
 
 TEST_F(EditorTest, BezarAndEscEndTheModalShowing) {
     for (const bool byKey : {false, true}) {
-        Tfrm_Teszt editor;
+        Tfrm_Teszt editor(windowSettings());
         QTimer::singleShot(0, &editor, [&] {
             if (byKey)
                 QTest::keyClick(editor.DBGrid1, Qt::Key_Escape);
@@ -403,6 +404,30 @@ TEST_F(EditorTest, FailedOpenLeavesTheTestUntitledSoSavingAsksForAName) {
     ASSERT_EQ(files.shown().size(), 2u);
     EXPECT_EQ(files.shown()[1].kind, ScriptedFileDialogs::Kind::Save);
     EXPECT_EQ(readAll(path("hibas.ask")), broken);
+}
+
+// A file that is no test, or breaks off in its definitions, leaves the open test as it was.
+TEST_F(EditorTest, OpeningAFileThatIsNoTestKeepsTheTest) {
+    openClean();
+    const Pairs before = pairs();
+    writeAll(path("lap.ask"), "<html><body>Karbantart\xe1s</body></html>\r\n");
+    writeAll(path("csonka.ask"), readAll(path("full.ask")).left(60));
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"lap.ask", "A fájl nem Vemba-teszt: " + toTableText(path("lap.ask")) + "."},
+        {"csonka.ask", "A fájl sérült: " + toTableText(path("csonka.ask")) + "."},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        open(c.name);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.message);
+        EXPECT_EQ(pairs(), before);
+        EXPECT_EQ(logic().FileName(), path("full.ask"));
+        EXPECT_EQ(frm.Panel1->text(), QStringLiteral("full.ask"));
+    }
 }
 
 TEST_F(EditorTest, ImportKeepsTheNameAndAddsPairsSorted) {
@@ -728,7 +753,7 @@ TEST_F(EditorTest, WindowTextsAndTitlePanel) {
 TEST_F(EditorTest, PlacementAndFontComeFromTheSettings) {
     AblakMentes(env.settingsFile(), "frm_Teszt", {30, 40, 900, 700});
     Beall().BetuMeret = 12;
-    Tfrm_Teszt editor;
+    Tfrm_Teszt editor(windowSettings());
     editor.show();
     Beall().BetuMeret = 9;
     EXPECT_EQ(editor.pos(), QPoint(30, 40));
@@ -796,12 +821,13 @@ TEST_F(EditorTest, ActionsToolBarAndContextMenu) {
 }
 
 // The buttons are 53 x 36 pixels at the least, all of one size, and wide enough for every
-// caption in the window's font, also a larger one.
+// caption in the window's font, also a larger one; the window is wide enough for all of them,
+// so none ("Bezár" last) hides behind the tool bar's extension arrow.
 TEST_F(EditorTest, ToolButtonsShowWholeCaptions) {
-    for (const int points : {9, 14}) {
+    for (const int points : {9, 12, 14, 16}) {
         SCOPED_TRACE(points);
         Beall().BetuMeret = points;
-        Tfrm_Teszt editor;
+        Tfrm_Teszt editor(windowSettings());
         editor.show();
         Beall().BetuMeret = 9;
         const auto* first =
@@ -818,7 +844,13 @@ TEST_F(EditorTest, ToolButtonsShowWholeCaptions) {
             EXPECT_EQ(button->size(), first->size()) << action->objectName().toStdString();
             EXPECT_GE(button->width(), button->sizeHint().width())
                 << action->objectName().toStdString();
+            EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
+            EXPECT_LE(button->geometry().right(), editor.ToolBar1->contentsRect().right())
+                << action->objectName().toStdString();
         }
+        for (const QToolButton* extension :
+             editor.ToolBar1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(extension->isVisible());
     }
 }
 

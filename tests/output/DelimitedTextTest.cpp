@@ -80,19 +80,20 @@ const std::vector<std::string> Drill = {"sorszam", "nyelv1", "nyelv2"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextCases,
     ::testing::Values(
-        // A value holding the delimiter is written unchanged without a qualifier.
+        // Without a qualifier a value holding the delimiter is enclosed in quotation marks;
+        // one that merely holds a mark inside stays bare.
         TextCase{"DefaultsHeaderOfDisplayNames", options(Drill),
-                 "sorszam;Első nyelv;Második nyelv;¶7;alma;apple;¶;say \"hi\";a;b,c'd;¶"},
+                 "sorszam;Első nyelv;Második nyelv;¶7;alma;apple;¶;say \"hi\";\"a;b,c'd\";¶"},
         TextCase{"FieldNamesInTheHeader", options(Drill, [](auto& o) { o.FieldNames = true; }),
-                 "sorszam;nyelv1;nyelv2;¶7;alma;apple;¶;say \"hi\";a;b,c'd;¶"},
+                 "sorszam;nyelv1;nyelv2;¶7;alma;apple;¶;say \"hi\";\"a;b,c'd\";¶"},
         TextCase{"NoHeaderMakesAnEmptyFirstLine",
                  options(Drill, [](auto& o) { o.NoHeader = true; }),
-                 "¶7;alma;apple;¶;say \"hi\";a;b,c'd;¶"},
+                 "¶7;alma;apple;¶;say \"hi\";\"a;b,c'd\";¶"},
         TextCase{"Tab", options(Drill, [](auto& o) { o.Delimiter = '\t'; }),
                  "sorszam\tElső nyelv\tMásodik nyelv\t¶7\talma\tapple\t¶\tsay \"hi\"\ta;b,c'd\t¶"},
-        TextCase{"CommaInsideAValueStaysUnchanged",
+        TextCase{"CommaInsideAValueIsQuoted",
                  options({"nyelv2"}, [](auto& o) { o.Delimiter = ','; }),
-                 "Második nyelv,¶apple,¶a;b,c'd,¶"},
+                 "Második nyelv,¶apple,¶\"a;b,c'd\",¶"},
         TextCase{"Pipe", options({"sorszam"}, [](auto& o) { o.Delimiter = '|'; }),
                  "sorszam|¶7|¶|¶"},
         TextCase{"DoubleQuoteIsDoubledInsideValuesAndLabels",
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "'Második nyelv';¶'apple';¶'a;b,c''d';¶"},
         TextCase{"NoFieldTickedGivesEmptyLines", options({}), "¶¶¶"},
         TextCase{"TickedFieldsKeepTheTablesOrder", options({"nyelv2", "sorszam"}),
-                 "sorszam;Második nyelv;¶7;apple;¶;a;b,c'd;¶"},
+                 "sorszam;Második nyelv;¶7;apple;¶;\"a;b,c'd\";¶"},
         TextCase{"NamesOfNoFieldAreIgnored", options({"nincs", "nyelv1"}),
                  "Első nyelv;¶alma;¶say \"hi\";¶"}));
 
@@ -252,3 +253,51 @@ TEST(WorkbookRule, ExtensionFromTheLastDotInCapitals) {
 }
 
 } // namespace
+
+// Without a qualifier exactly the values that would break their row are enclosed in quotation
+// marks (the marks inside doubled): the delimiter, CR, LF, or a mark at the start. Every other
+// value, and a header without such names, stays byte for byte as it was.
+TEST_F(TextTest, WithoutAQualifierOnlyValuesThatBreakTheirRowAreQuoted) {
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"alma", "alma"},
+        {"a;b", "\"a;b\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"lone\nLF", "\"lone\nLF\""},
+        {"lone\rCR", "\"lone\rCR\""},
+        {"\"quoted\" start", "\"\"\"quoted\"\" start\""},
+        {"mid \"mark\"", "mid \"mark\""},
+        {"-ság", "-s\xe1g"},
+        {"=1+2", "=1+2"},
+        {"@home", "@home"},
+        {"a,b", "a,b"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        table.EmptyTable();
+        table.Append();
+        table.SetFieldValue("nyelv1", std::string(c.value));
+        table.Post();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        exporter.Options = options({"nyelv1"}, [](auto& o) { o.NoHeader = true; });
+        exporter.ExportToStream(table, buffer);
+        EXPECT_EQ(buffer.data(), QByteArray("\r\n") + c.written + ";\r\n");
+    }
+}
+
+TEST_F(TextTest, AHeaderNameHoldingTheDelimiterIsQuotedToo) {
+    table.Close();
+    table.ClearFields();
+    table.AddField("a", TFieldType::String, 10, "Szó;jelentés");
+    table.AddField("b", TFieldType::String, 10, "Megjegyzés");
+    table.Open();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    exporter.Options = options({"a", "b"});
+    exporter.ExportToStream(table, buffer);
+    EXPECT_EQ(buffer.data(), QByteArray("\"Sz\xf3;jelent\xe9s\";Megjegyz\xe9s;\r\n"));
+}

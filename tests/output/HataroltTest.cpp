@@ -7,6 +7,7 @@
 #include "platform/TableText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
+#include "support/XlsxReader.h"
 #include "ui/FocusColour.h"
 #include "ui/Placement.h"
 #include "ui/ScriptedDialogs.h"
@@ -73,7 +74,8 @@ protected:
 
     Tfrm_Hatarolt& dialog() {
         if (!dialog_) {
-            dialog_ = std::make_unique<Tfrm_Hatarolt>(table, path("out.csv"), nullptr, opener);
+            dialog_ = std::make_unique<Tfrm_Hatarolt>(table, path("out.csv"), windowSettings(),
+                                                      nullptr, opener);
             dialog_->show();
         }
         return *dialog_;
@@ -203,7 +205,7 @@ TEST_F(HataroltTest, ControlsCaptionsAndStartValues) {
     EXPECT_EQ(d.SaveDialog1.defaultExtension, u("csv"));
     EXPECT_EQ(fromTableText(d.SaveDialog1.filter),
               u("CSV állományok (*.csv)|*.csv|Text állományok (*.txt)|*.txt|Excel munkalap "
-                "(*.xls)|*.xls|Minden állomány (*.*)|*.*"));
+                "(*.xls)|*.xls|Excel munkafüzet (*.xlsx)|*.xlsx|Minden állomány (*.*)|*.*"));
 }
 
 // The documents folder, or the home folder while there is none, so that "Export indítás"
@@ -215,12 +217,13 @@ TEST_F(HataroltTest, EmptyFileNameProposesFile001InTheDocumentsFolderOrAtHome) {
     qputenv("HOME", QFile::encodeName(home));
     QString atHome;
     {
-        Tfrm_Hatarolt d(table, QString(), nullptr, opener);
+        Tfrm_Hatarolt d(table, QString(), windowSettings(), nullptr, opener);
         atHome = d.Edit1->text();
         EXPECT_EQ(d.SaveDialog1.fileName, d.Edit1->text());
     }
     ASSERT_TRUE(QDir(home).mkdir(u("Documents")));
-    const QString inDocuments = Tfrm_Hatarolt(table, QString(), nullptr, opener).Edit1->text();
+    const QString inDocuments =
+        Tfrm_Hatarolt(table, QString(), windowSettings(), nullptr, opener).Edit1->text();
     qputenv("HOME", oldHome);
     EXPECT_EQ(atHome, home + u("/File001.csv"));
     EXPECT_EQ(inDocuments, home + u("/Documents/File001.csv"));
@@ -347,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HataroltTextCases,
     ::testing::Values(
         TextCase{"Defaults", [](Tfrm_Hatarolt&) {},
-                 "sorszam;Első nyelv;Második nyelv;¶70000;tűz;fire;¶2;say \"hi\";a;b;¶3;ő;;¶"},
+                 "sorszam;Első nyelv;Második nyelv;¶70000;tűz;fire;¶2;say \"hi\";\"a;b\";¶3;ő;;¶"},
         TextCase{"NamesInTheHeaderTabAndDoubleQuotes",
                  [](Tfrm_Hatarolt& d) {
                      d.CheckBox2->setChecked(true);
@@ -363,12 +366,12 @@ INSTANTIATE_TEST_SUITE_P(
                      d.RadioGroup1Items->button(1)->setChecked(true);
                  },
                  "¶'70000','tűz','fire',¶'2','say \"hi\"','a;b',¶'3','ő','',¶"},
-        TextCase{"DelimiterInsideAValueIsWrittenUnchanged",
+        TextCase{"DelimiterInsideAValueIsQuoted",
                  [](Tfrm_Hatarolt& d) {
                      d.CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
                      d.CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
                  },
-                 "Második nyelv;¶fire;¶a;b;¶;¶"},
+                 "Második nyelv;¶fire;¶\"a;b\";¶;¶"},
         TextCase{"PipeAfterEveryField",
                  [](Tfrm_Hatarolt& d) {
                      d.RadioGroup2Items->button(3)->setChecked(true);
@@ -502,24 +505,124 @@ TEST_F(HataroltTest, OpenAfterExportLaunchesTheFileAndClosesTheDialog) {
     EXPECT_EQ(dialog().result(), QDialog::Accepted);
 }
 
+// A name outside the code page reaches the desktop as its file address; a desktop that cannot
+// open it is reported, and the export stays done.
+TEST_F(HataroltTest, OpenAfterExportTakesAnyNameAndReportsAFailure) {
+    dialog().CheckBox4->setChecked(true);
+    exportTo("日本語 szavak.csv");
+    ASSERT_EQ(opener->urls.size(), 1u);
+    EXPECT_EQ(opener->urls[0].toLocalFile(), path("日本語 szavak.csv"));
+    EXPECT_EQ(boxes.shown().size(), 1u) << "only the export's own message";
+
+    class RefusingOpener : public TStarterOpener {
+    public:
+        bool OpenUrl(const QUrl&) override { return false; }
+        bool StartProgram(const QString&, const QStringList&, const QString&) override {
+            return false;
+        }
+    };
+    boxes.clear();
+    Tfrm_Hatarolt refused(table, path("out.csv"), windowSettings(), nullptr,
+                          std::make_shared<RefusingOpener>());
+    refused.show();
+    refused.CheckBox4->setChecked(true);
+    refused.Edit1->setText(path("másik ✓.csv"));
+    refused.Button1->click();
+    EXPECT_TRUE(QFileInfo::exists(path("másik ✓.csv")));
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().kind, MessageBoxKind::Error);
+    EXPECT_EQ(boxes.shown().back().text, TStarter::OpenFailureMessage(path("másik ✓.csv")));
+}
+
 // ---- the workbook export ------------------------------------------------------------------
+
+enum class Written { Text, Worksheet, Workbook };
 
 struct ExtensionRow {
     const char* name;
-    bool workbook;
+    Written written;
 };
 
 TEST_F(HataroltTest, ExtensionChoosesTheWorkbook) {
-    const ExtensionRow rows[] = {{"a.xls", true},   {"b.Xls", true}, {"c.XLS", true},
-                                 {"d.xlsx", false}, {"e", false},    {"f.csv", false}};
+    const ExtensionRow rows[] = {{"a.xls", Written::Worksheet}, {"b.Xls", Written::Worksheet},
+                                 {"c.XLS", Written::Worksheet}, {"d.xlsx", Written::Workbook},
+                                 {"D.XlsX", Written::Workbook}, {"e", Written::Text},
+                                 {"f.csv", Written::Text},      {"g.xlsm", Written::Text}};
     for (const ExtensionRow& row : rows) {
         SCOPED_TRACE(row.name);
         boxes.clear();
         exportTo(row.name);
-        EXPECT_EQ(readAll(path(row.name)).startsWith(QByteArray::fromHex("0900")), row.workbook);
-        // The workbook export says nothing when done.
-        EXPECT_EQ(boxes.shown().size(), row.workbook ? 0u : 1u);
+        const QByteArray bytes = readAll(path(row.name));
+        EXPECT_EQ(bytes.startsWith(QByteArray::fromHex("0900")), row.written == Written::Worksheet);
+        EXPECT_EQ(bytes.startsWith("PK\x03\x04"), row.written == Written::Workbook);
+        // The workbook exports say nothing when done.
+        EXPECT_EQ(boxes.shown().size(), row.written == Written::Text ? 1u : 0u);
     }
+}
+
+// The .xlsx workbook has the worksheet's columns and header row, every letter and the whole
+// number; the save dialog's "Excel munkafüzet" choice gives a name that writes it.
+TEST_F(HataroltTest, XlsxWorkbookFromTheSaveDialogsChoice) {
+    table.First();
+    table.Next();
+    untick(2);
+    untick(4);
+    dialog().RadioGroup2Items->button(1)->click(); // no effect on a workbook
+    dialog().Edit1->clear();
+    files.choose(path("szavak"), 4);
+    dialog().Button1->click();
+    ASSERT_EQ(files.shown().size(), 1u);
+    EXPECT_EQ(dialog().Edit1->text(), path("szavak.xlsx"));
+    std::string error;
+    const std::optional<XlsxBook> book = readXlsx(path("szavak.xlsx"), &error);
+    ASSERT_TRUE(book.has_value()) << error;
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t row = 0; row < book->rows.size(); ++row)
+        rows.push_back(shownRow(*book, row));
+    EXPECT_THAT(rows, ElementsAre(ElementsAre("s:sorszam", "s:Első nyelv", "s:Hányszor?"),
+                                  ElementsAre("n:70000", "s:tűz", "-"),
+                                  ElementsAre("n:2", "s:say \"hi\"", "-"),
+                                  ElementsAre("n:3", "s:ő", "-")));
+    EXPECT_TRUE(book->rows[0][1].bold);
+    EXPECT_EQ(table.RecNo(), 2) << "the cursor back where it was";
+    EXPECT_EQ(dialog().ProgressBar1->value(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The workbook of a large table lets window messages through: the progress shows, a second
+// start is ignored, and a close waits for the complete file.
+TEST_F(HataroltTest, XlsxWorkbookLetsMessagesThroughAndCloseWaitsForTheEnd) {
+    for (int i = 0; i < 100; ++i)
+        add(i, "x", "y");
+    table.AfterScroll = [](TMemTable&) { QThread::msleep(1); };
+    bool stillOpen = false;
+    whileRunning([&] {
+        dialog().Button1->click();
+        dialog().Button2->click();
+        stillOpen = dialog().isVisible();
+    });
+    exportTo("szavak.xlsx");
+    table.AfterScroll = nullptr;
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(dialog().result(), QDialog::Rejected);
+    const std::optional<XlsxBook> book = readXlsx(path("szavak.xlsx"));
+    ASSERT_TRUE(book.has_value());
+    EXPECT_EQ(book->rows.size(), 1u + 103u);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(HataroltTest, FailedXlsxWorkbookReachesTheProgramErrorBoxAndKeepsTheFile) {
+    writeAll(path("szavak.xlsx"), "previous");
+    table.EmptyTable();
+    dialog().CheckBox4->setChecked(true);
+    exportTo("szavak.xlsx");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::ProgramError);
+    EXPECT_EQ(shownTexts()[0], "Cannot perform this operation on an empty dataset.");
+    EXPECT_EQ(readAll(path("szavak.xlsx")), QByteArray("previous"));
+    EXPECT_TRUE(opener->urls.empty());
+    EXPECT_TRUE(dialog().isVisible());
 }
 
 TEST_F(HataroltTest, WorkbookHasNoColumnForAnUntickedField) {
@@ -585,7 +688,7 @@ TEST_F(HataroltTest, HataroltExportShowsTheDialogModally) {
         EXPECT_EQ(d->Edit1->text(), path("kezdo.csv"));
         d->Button2->click();
     });
-    HataroltExport(table, path("kezdo.csv"), nullptr, opener);
+    HataroltExport(table, path("kezdo.csv"), windowSettings(), nullptr, opener);
     EXPECT_TRUE(seen);
 }
 

@@ -17,6 +17,8 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -161,6 +163,40 @@ TEST_F(ListaNyomtatasTest, PreviewPagesThroughTheListAndPrintsIt) {
     EXPECT_EQ(pdfInfo(path("elonezet.pdf"), QStringLiteral("Pages")), QStringLiteral("2"));
     EXPECT_TRUE(pdfText(path("elonezet.pdf")).contains(QStringLiteral("oldal: 2")));
     expectOnTheLastRecord();
+}
+
+std::vector<QString> toolBarTexts(QWidget& dialog) {
+    std::vector<QString> texts;
+    for (QAction* action : dialog.findChild<QToolBar*>()->actions())
+        texts.push_back(action->isSeparator() ? QStringLiteral("|") : action->text());
+    return texts;
+}
+
+// The list is A4 portrait: the preview offers no page set-up and no orientation, and no two
+// separators meet where they were.
+TEST_F(ListaNyomtatasTest, PreviewOffersNoPageLayout) {
+    QPrinter printer;
+    QPrintPreviewDialog plain(&printer);
+    const std::vector<QString> layoutButtons = {QPrintPreviewDialog::tr("Portrait"),
+                                                QPrintPreviewDialog::tr("Landscape"),
+                                                QPrintPreviewDialog::tr("Page setup")};
+    const std::vector<QString> plainTexts = toolBarTexts(plain);
+    for (const QString& text : layoutButtons)
+        ASSERT_NE(std::find(plainTexts.begin(), plainTexts.end(), text), plainTexts.end())
+            << text.toStdString();
+
+    std::vector<QString> texts;
+    whenModalShows([&](QWidget* modal) {
+        texts = toolBarTexts(*modal);
+        modal->close();
+    });
+    ListaNyomtatas(table, "Teszt", "nyelv1", "nyelv2", false);
+    EXPECT_EQ(texts.size(), plainTexts.size() - 4); // three buttons and a separator
+    for (const QString& text : layoutButtons)
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), text), texts.end()) << text.toStdString();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QPrintPreviewDialog::tr("Print")), texts.end());
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        EXPECT_FALSE(texts[i] == QStringLiteral("|") && texts[i - 1] == QStringLiteral("|"));
 }
 
 // Printing from the preview to a place that cannot be written is shown, and the preview

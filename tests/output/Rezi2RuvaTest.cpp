@@ -3,6 +3,7 @@
 #include "StandInMailer.h"
 #include "app/Config.h"
 #include "data/FieldSets.h"
+#include "platform/TableText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
 #include "ui/FocusColour.h"
@@ -77,8 +78,9 @@ protected:
     }
 
     std::unique_ptr<Tfrm_Rezi2Ruva> makeDialog(const QString& fixed = {}) {
-        auto dialog = std::make_unique<Tfrm_Rezi2Ruva>(
-            table, MezoListaBetoltes(NyelvOszlopok(false)), "Német ábc", "", fixed, starter);
+        auto dialog =
+            std::make_unique<Tfrm_Rezi2Ruva>(table, MezoListaBetoltes(NyelvOszlopok(false)),
+                                             "Német ábc", "", fixed, starter, windowSettings());
         return dialog;
     }
 
@@ -249,9 +251,9 @@ TEST_F(Rezi2RuvaTest, EmailUnticksWritesSendsAndStaysOpen) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-// Without a mail helper the page is written and nothing else happens; whatever the helper
-// answers is not shown either.
-TEST_F(Rezi2RuvaTest, EmailWithoutMailProgramShowsNothing) {
+// Without a mail helper, or when the helper finds no mail program, the page is written and
+// named so it can be attached by hand.
+TEST_F(Rezi2RuvaTest, EmailWithoutMailProgramNamesThePage) {
     for (const bool present : {false, true}) {
         SCOPED_TRACE(present ? "helper failing" : "no helper");
         if (present)
@@ -265,7 +267,10 @@ TEST_F(Rezi2RuvaTest, EmailWithoutMailProgramShowsNothing) {
         d->Button3->click();
         EXPECT_EQ(readAll(page), expectedPage());
         EXPECT_TRUE(d->isVisible());
-        EXPECT_TRUE(boxes.shown().empty());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text, "Nem található levelezőprogram.\n" + toTableText(page));
+        boxes.clear();
         EXPECT_TRUE(opener->urls.empty());
     }
 }
@@ -401,7 +406,7 @@ TEST_F(Rezi2RuvaTest, ButtonsWaitWhileThePageIsMailed) {
 
 TEST_F(Rezi2RuvaTest, FixedFileNameWritesAtOnceAndOpensThePage) {
     const QString page = path("fix.htm");
-    HtmlKiiras(table, NyelvOszlopok(false), "Német ábc", "", page, starter);
+    HtmlKiiras(table, NyelvOszlopok(false), "Német ábc", "", page, starter, windowSettings());
     EXPECT_EQ(readAll(page), expectedPage());
     EXPECT_EQ(opener->urls, std::vector<QUrl>{QUrl::fromLocalFile(page)});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -410,7 +415,8 @@ TEST_F(Rezi2RuvaTest, FixedFileNameWritesAtOnceAndOpensThePage) {
     EXPECT_FALSE(readAll(settingsFile()).contains("frm_Rezi2Ruva"));
 
     // With a fixed name a failure goes to the caller.
-    EXPECT_THROW(HtmlKiiras(table, {"nincs;;50;"}, "t", "", page, starter), VembaError);
+    EXPECT_THROW(HtmlKiiras(table, {"nincs;;50;"}, "t", "", page, starter, windowSettings()),
+                 VembaError);
     EXPECT_EQ(readAll(page), expectedPage());
 }
 
@@ -421,16 +427,16 @@ TEST_F(Rezi2RuvaTest, BadSpecificationFailsBeforeAnyWindow) {
         d.Button2->click();
     });
     try {
-        HtmlKiiras(table, {"nyelv1;;fel;"}, "t", "", {}, starter);
+        HtmlKiiras(table, {"nyelv1;;fel;"}, "t", "", {}, starter, windowSettings());
         FAIL() << "no error";
     } catch (const VembaError& error) {
         EXPECT_STREQ(error.what(), "'fel' is not a valid integer value");
     }
     QTest::qWait(50);
     EXPECT_FALSE(shown);
-    EXPECT_THROW(
-        HtmlKiiras(table, std::vector<std::string>(51, "nyelv1;;1;"), "t", "", {}, starter),
-        VembaError);
+    EXPECT_THROW(HtmlKiiras(table, std::vector<std::string>(51, "nyelv1;;1;"), "t", "", {}, starter,
+                            windowSettings()),
+                 VembaError);
 }
 
 TEST_F(Rezi2RuvaTest, WithoutFileNameTheDialogAsksModally) {
@@ -440,7 +446,7 @@ TEST_F(Rezi2RuvaTest, WithoutFileNameTheDialogAsksModally) {
         d.Edit1->setText(path("kert.htm"));
         d.Button1->click();
     });
-    HtmlKiiras(table, NyelvOszlopok(false), "Német ábc", "", {}, starter);
+    HtmlKiiras(table, NyelvOszlopok(false), "Német ábc", "", {}, starter, windowSettings());
     EXPECT_EQ(QFileInfo(proposed).fileName(), u("n_met-_bc.htm"));
     EXPECT_EQ(readAll(path("kert.htm")), expectedPage());
     EXPECT_EQ(opener->urls, std::vector<QUrl>{QUrl::fromLocalFile(path("kert.htm"))});

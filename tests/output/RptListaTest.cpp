@@ -226,6 +226,18 @@ TEST(RptListaDateTime, ShortDateAndLongTimeWithoutTheTimeAtMidnight) {
     }
 }
 
+// The footer's date is Hungarian whatever the system's locale.
+TEST(RptListaDateTime, HungarianUnderAnyLocale) {
+    const QLocale previous;
+    for (const QLocale& system : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(system);
+        EXPECT_EQ(reportDateTimeText(QDateTime(QDate(2026, 12, 13), QTime(14, 7, 9), Qt::UTC)),
+                  QStringLiteral("2026. 12. 13. 14:07:09"))
+            << system.name().toStdString();
+    }
+    QLocale::setDefault(previous);
+}
+
 // Rendered at 10 pixels a millimetre: the band lines are grey and where the figures put
 // them, and each text's ink lies inside its own place.
 class RenderedPage : public ::testing::Test {

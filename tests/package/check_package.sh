@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Debian package that `make package` built: unpacks it into a scratch root with
 # dpkg -x and looks at the files where the desktop looks for them. It ships only its own
-# files (no MIME or desktop databases, which other packages own and rebuild), its entries
-# pass the desktop and AppStream validators, the file type and the desktop entry make .ask
-# files open with vemba, and both programs report the package's version.
+# files (no MIME or desktop databases, which other packages own and rebuild), lintian finds
+# no error or warning in it, its entries pass the desktop and AppStream validators, the file
+# type and the desktop entry make .ask files open with vemba, and both programs report the
+# package's version.
 #
 # Usage: check_package.sh BUILD_FOLDER
 set -euo pipefail
@@ -11,7 +12,8 @@ set -euo pipefail
 build=${1:?usage: check_package.sh BUILD_FOLDER}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb="$build/vemba_${version}_$(dpkg --print-architecture).deb"
+revision=$(sed -n 's/^VEMBA_DEBIAN_REVISION:[A-Z]*=//p' "$build/CMakeCache.txt")
+deb="$build/vemba_${version}-${revision}_$(dpkg --print-architecture).deb"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 root="$scratch/root"
@@ -28,15 +30,24 @@ echo "package check: $deb"
 
 # The control fields: the version, and dependencies found by dpkg-shlibdeps.
 [ "$(dpkg-deb -f "$deb" Package)" = vemba ] || fail "the package is not named vemba"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-$revision" ] ||
+    fail "package version is not $version-$revision"
+zcat "$build/resources/changelog.Debian.gz" | head -1 | grep -qF "vemba ($version-$revision)" ||
+    fail "the Debian changelog is not of $version-$revision"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libxlsxwriter4; do
     grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 # Everything it needs can be had on this system (all of it from Debian).
 if ! apt-get install --simulate --no-install-recommends "$(realpath "$deb")" >"$scratch/apt.log" 2>&1; then
     cat "$scratch/apt.log" >&2
     fail "apt cannot install the package"
+fi
+
+# Debian's own checks: no error and no warning.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1; then
+    cat "$scratch/lintian.log" >&2
+    fail "lintian finds errors or warnings"
 fi
 
 dpkg -x "$deb" "$root"
@@ -50,7 +61,10 @@ dpkg -x "$deb" "$root"
         usr/share/mime/packages/hu.vemba.Vemba.xml \
         usr/share/icons/hicolor/scalable/apps/hu.vemba.Vemba.svg \
         usr/share/icons/hicolor/256x256/apps/hu.vemba.Vemba.png \
-        usr/share/icons/hicolor/48x48/apps/hu.vemba.Vemba.png
+        usr/share/icons/hicolor/48x48/apps/hu.vemba.Vemba.png \
+        usr/share/man/man1/vemba.1.gz usr/share/man/man1/vemba-cli.1.gz \
+        usr/share/doc/vemba/copyright usr/share/doc/vemba/changelog.Debian.gz \
+        usr/share/lintian/overrides/vemba
     for sample in "$source_dir"/resources/Ask/*.ask; do
         echo "usr/share/vemba/Ask/$(basename "$sample")"
     done

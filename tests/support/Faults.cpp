@@ -5,7 +5,9 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -88,4 +90,31 @@ ReadOnlyFolder::~ReadOnlyFolder() {
     }
     QFile::setPermissions(folder_,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+SmallDisk::SmallDisk(const QString& folder, std::uint64_t bytes)
+    : folder_(folder) {
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.c_str()) != 0) {
+        failure_ = std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
+        return;
+    }
+    mounted_ = true;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_)
+        ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+}
+
+void SmallDisk::fill() {
+    QFile filler(folder_ + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    // The last pages of a tmpfs go byte by byte.
+    while (filler.write("x", 1) == 1) {
+    }
 }

@@ -45,3 +45,22 @@ private:
     std::uint32_t oldEffective_[2] = {0, 0};
     std::string failure_;
 };
+
+// A real full disk: a small tmpfs mounted on a folder while the guard lives. Mounting needs
+// root (as in CI); elsewhere failure() says why and the test should skip.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, std::uint64_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& failure() const { return failure_; }
+    // Fills what is left of the disk with one file, so the next write fails with ENOSPC.
+    void fill();
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+    std::string failure_;
+};

@@ -201,4 +201,59 @@ TEST(ScriptedDialogs, PutTheServiceTheyReplacedBack) {
     EXPECT_EQ(&FileDialogService::current(), real);
 }
 
+// A save dialog asks before it replaces an existing file: No shows it again, Yes takes the
+// file. A new file, an open dialog and a window that asks its own question are not asked.
+TEST(SaveFileDialogConfirm, AsksBeforeReplacingAnExistingFile) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("regi.csv"));
+    writeAll(existing, "x");
+    const QString fresh = dir.filePath(QStringLiteral("uj.csv"));
+    // Each dialog confirms the path, or is cancelled where the path is empty.
+    const struct {
+        const char* name;
+        QString path;
+        bool confirm;
+        std::vector<QString> dialogAnswers;
+        std::vector<int> answers;
+        bool chosen;
+        std::size_t questions;
+    } cases[] = {
+        {"ExistingYes", existing, true, {existing}, {IDYES}, true, 1},
+        {"ExistingNoThenCancel", existing, true, {existing, QString()}, {IDNO}, false, 1},
+        {"ExistingNoThenYes", existing, true, {existing, existing}, {IDNO, IDYES}, true, 2},
+        {"NewFile", fresh, true, {fresh}, {}, true, 0},
+        {"OwnQuestion", existing, false, {existing}, {}, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFileDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        for (const QString& answer : c.dialogAnswers) {
+            if (answer.isEmpty())
+                dialogs.cancel();
+            else
+                dialogs.choose(answer);
+        }
+        for (const int answer : c.answers)
+            boxes.answer(answer);
+        FileDialogSettings settings;
+        settings.confirmOverwrite = c.confirm;
+        EXPECT_EQ(SaveFileDialog(settings, nullptr), c.chosen);
+        EXPECT_EQ(dialogs.shown().size(), c.dialogAnswers.size());
+        ASSERT_EQ(boxes.shown().size(), c.questions);
+        for (const ScriptedMessageBoxes::Shown& shown : boxes.shown()) {
+            EXPECT_EQ(shown.kind, MessageBoxKind::YesNo);
+            EXPECT_EQ(shown.text, overwriteConfirmation(c.path));
+            EXPECT_NE(shown.text.find("regi.csv"), std::string::npos);
+        }
+    }
+    // An open dialog never asks.
+    ScriptedFileDialogs dialogs;
+    ScriptedMessageBoxes boxes;
+    dialogs.choose(existing);
+    FileDialogSettings open;
+    EXPECT_TRUE(OpenFileDialog(open, nullptr));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 } // namespace

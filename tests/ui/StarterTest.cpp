@@ -213,3 +213,28 @@ TEST_F(StarterTest, ParametersGoOnlyToPrograms) {
 }
 
 } // namespace
+
+namespace {
+
+// A document opens through its file address whatever its name holds, also letters outside
+// the code page; a failure comes back as its code and through OnError.
+TEST_F(StarterTest, OpenDocumentTakesAnyPathAndReportsFailures) {
+    const QString outside = path(QStringLiteral("日本語 szótár ✓.csv"));
+    writeAll(outside, "x");
+    EXPECT_EQ(starter_.OpenDocument(outside), 0);
+    ASSERT_EQ(opener_->opened.size(), 1u);
+    EXPECT_EQ(opener_->opened[0], QUrl::fromLocalFile(outside));
+    EXPECT_EQ(opener_->opened[0].toLocalFile(), outside);
+    EXPECT_TRUE(errors_.empty());
+
+    EXPECT_EQ(starter_.OpenDocument(path(QStringLiteral("nincs ✓.csv"))),
+              TStarter::ErrorFileNotFound);
+    opener_->succeed = false;
+    EXPECT_EQ(starter_.OpenDocument(outside), TStarter::ErrorNoAssociation);
+    EXPECT_EQ(errors_,
+              (std::vector<int>{TStarter::ErrorFileNotFound, TStarter::ErrorNoAssociation}));
+    EXPECT_EQ(TStarter::OpenFailureMessage(QStringLiteral("/a/b.csv")),
+              "Nem sikerült megnyitni: /a/b.csv");
+}
+
+} // namespace
