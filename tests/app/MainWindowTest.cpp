@@ -12,11 +12,11 @@
 #include "output/Hatarolt.h"
 #include "output/Rezi2Ruva.h"
 #include "platform/Cp1250.h"
-#include "platform/TableText.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SaveBackup.h"
-#include "support/Faults.h"
+#include "platform/TableText.h"
 #include "speech/RecordingSpeaker.h"
+#include "support/Faults.h"
 #include "support/PdfText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
@@ -584,10 +584,8 @@ TEST(SqlExport, QuotesAndEmptyFields) {
         std::string quoted;
     };
     const Row rows[] = {
-        {"plain", "alma", "'alma'"},
-        {"empty", "", "''"},
-        {"only_quote", "'", "''''"},
-        {"two_quotes", "a''b", "'a''''b'"},
+        {"plain", "alma", "'alma'"},      {"empty", "", "''"},
+        {"only_quote", "'", "''''"},      {"two_quotes", "a''b", "'a''''b'"},
         {"accented", "körte", "'körte'"},
     };
     for (const Row& row : rows)

@@ -16,7 +16,9 @@ constexpr int Number = 0;
 constexpr int First = 1;
 constexpr int Second = 2;
 
-bool startsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+bool startsCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
 
 std::size_t characterCount(const std::string& text) {
     return std::size_t(std::count_if(text.begin(), text.end(), startsCharacter));
@@ -162,8 +164,8 @@ protected:
                 const std::optional<int> expected = scan(value, options);
                 const bool found = table.Locate("nyelv1", value, options);
                 ASSERT_EQ(found, expected.has_value())
-                    << "value '" << value << "' options " << int(options)
-                    << " expected row " << expected.value_or(-1);
+                    << "value '" << value << "' options " << int(options) << " expected row "
+                    << expected.value_or(-1);
                 ASSERT_EQ(table.RecNo(), expected.value_or(before))
                     << "value '" << value << "' options " << int(options);
             }

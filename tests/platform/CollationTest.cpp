@@ -72,8 +72,8 @@ TEST(CollationTest, SortKeysOrderAsComparisonsAndAsQCollator) {
     for (const bool ignoreCase : {false, true})
         qt[ignoreCase].setCaseSensitivity(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
     std::mt19937 rng(5);
-    const char* pieces[] = {"a", "á", "A", "c", "cs", "Cs", "z", "zs", "ő", "Ö", "o",  "-",
-                            " ", "1", "λ", "ό", "Σ", "ς", "ж", "Ж", "ё", "е", "ñ", "😀"};
+    const char* pieces[] = {"a", "á", "A", "c", "cs", "Cs", "z", "zs", "ő", "Ö", "o", "-",
+                            " ", "1", "λ", "ό", "Σ",  "ς",  "ж", "Ж",  "ё", "е", "ñ", "😀"};
     auto word = [&] {
         std::string w;
         for (int n = int(rng() % 4); n >= 0; --n)
@@ -90,8 +90,7 @@ TEST(CollationTest, SortKeysOrderAsComparisonsAndAsQCollator) {
             c.appendSortKey(b, ignoreCase, kb);
             const int byKey = ka.compare(kb);
             const int byCompare = c.compare(a, b, ignoreCase);
-            ASSERT_EQ(byKey < 0, byCompare < 0)
-                << a << " / " << b;
+            ASSERT_EQ(byKey < 0, byCompare < 0) << a << " / " << b;
             ASSERT_EQ(byKey == 0, byCompare == 0);
             ASSERT_EQ(ka.find('\0'), std::string::npos);
             const int byQt = qt[ignoreCase].compare(fromTableText(a), fromTableText(b));
