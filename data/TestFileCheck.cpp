@@ -1,9 +1,11 @@
 #include "data/TestFileCheck.h"
 
 #include "data/MemTable.h"
+#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
 #include "platform/TableText.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +134,11 @@ std::string withPath(const char* text, const QString& path) {
 } // namespace
 
 TestFileKind testFileKind(QIODevice& device, const TMemTable& table) {
+    // As the reader does: UTF-8 after the byte-order mark, any other file code page 1250.
+    const bool utf8 = device.peek(qint64(Utf8Mark.size())) ==
+                      QByteArray::fromRawData(Utf8Mark.data(), qsizetype(Utf8Mark.size()));
+    if (utf8)
+        device.skip(qint64(Utf8Mark.size()));
     Lines lines(device);
     std::string line;
     bool inTable = false;
@@ -160,9 +167,15 @@ TestFileKind testFileKind(QIODevice& device, const TMemTable& table) {
             std::unordered_set<std::string> names;
             for (int i = 0; i < table.FieldCount(); ++i)
                 names.insert(asciiCapitals(table.Fields(i).DisplayName()));
-            for (const std::string& name : values(line))
-                if (names.count(asciiCapitals(name)) != 0)
+            for (const std::string& name : values(line)) {
+                std::string text;
+                if (utf8)
+                    appendValidUtf8(name, text);
+                else
+                    appendCp1250AsUtf8(name, text);
+                if (names.count(asciiCapitals(std::move(text))) != 0)
                     return TestFileKind::Test;
+            }
             return versionLine ? TestFileKind::Damaged : TestFileKind::NotATest;
         }
     }
