@@ -403,7 +403,7 @@ void Drill::TblAfterScroll(TMemTable& table) {
     Q_EMIT cardChanged();
 }
 
-// "10 201": a counter in Hungarian form, code page 1250 like the card.
+// "10 201": a counter in Hungarian form, UTF-8 like the card.
 std::string Drill::counterText(int count) {
     return toTableText(hungarianNumber(count));
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Conversion between the program's single-byte text (code page 1250) and Qt's strings,
-// used only where text meets a widget, the terminal or a Qt service.
+// Conversion between code page 1250 bytes and Qt's strings, for the edges where a file or a
+// setting holds the code page.
 QString fromCp1250(std::string_view text);
 
 // Characters that code page 1250 cannot hold become '?'.
