@@ -123,6 +123,17 @@ TEST_P(DownloadBody, OnlyATestReplacesTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(Bodies, DownloadBody, ::testing::ValuesIn(BodyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DownloadGuardTest, AUtf8TestReplacesTheOldFileByteForByte) {
+    const QByteArray utf8Test = "\xef\xbb\xbf\"nyelv1\",\"nyelv2\",\r\n\"дом\",\"house\",\r\n";
+    const QString out = path(QStringLiteral("lecke.ask"));
+    writeAll(out, OldTest);
+
+    const DownloadResult result = downloadTest(serve(HttpTestServer::ok(utf8Test)), out, quick);
+
+    EXPECT_TRUE(result.Ok) << result.Reason.toStdString();
+    EXPECT_EQ(readAll(out), utf8Test);
+}
+
 TEST_F(DownloadGuardTest, CatalogueRefreshRejectsWhatIsNotACatalogue) {
     for (const QByteArray& body :
          {HtmlPage, randomBytes(2000), QByteArray(),
