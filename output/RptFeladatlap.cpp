@@ -18,9 +18,13 @@ namespace {
 const QColor Grey(0x80, 0x80, 0x80);
 constexpr double MmPerInch = 25.4;
 
+// The design family first; where it is missing, the Liberation family with its metrics. Both
+// hold Latin, Greek and Cyrillic; a character of another script is taken from DejaVu.
 QFont designFont(const char* family, const char* standIn, double points, bool bold = false) {
     QFont font;
-    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn)});
+    const bool mono = std::string_view(standIn).ends_with("Mono");
+    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn),
+                      mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
