@@ -371,7 +371,8 @@ bool Tfrm_Hatarolt::workbookExport(TDataExport& workbook, const QString& path) {
             ProgressBar1->setMaximum(std::max(1, table_.RecordCount()));
         workbook.ExportToFile(path);
         ProgressBar1->setValue(0);
-        if (DataToXLS1.Replaced() > 0)
+        // Only the old worksheet is code page text; the .xlsx workbook keeps every character.
+        if (&workbook == &DataToXLS1 && DataToXLS1.Replaced() > 0)
             Uzenet(replacedCharactersMessage(DataToXLS1.Replaced()), this);
         return true;
     } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include "BiffReader.h"
 #include "app/Config.h"
 #include "data/FieldSets.h"
+#include "output/TextEncoding.h"
 #include "platform/Cp1250.h"
 #include "platform/TableText.h"
 #include "support/RecordingOpener.h"
@@ -587,6 +588,19 @@ TEST_F(HataroltTest, XlsxWorkbookFromTheSaveDialogsChoice) {
     EXPECT_EQ(table.RecNo(), 2) << "the cursor back where it was";
     EXPECT_EQ(dialog().ProgressBar1->value(), 0);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The worksheet says how many characters its code page lacked; the .xlsx workbook written
+// after it keeps them all and says nothing.
+TEST_F(HataroltTest, OnlyTheWorksheetReportsReplacedCharacters) {
+    add(4, "дом", "λόγος");
+    exportTo("szavak.xls");
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{replacedCharactersMessage(8)});
+    exportTo("szavak.xlsx");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    const std::optional<XlsxBook> book = readXlsx(path("szavak.xlsx"));
+    ASSERT_TRUE(book.has_value());
+    EXPECT_THAT(shownRow(*book, 4), ::testing::IsSupersetOf({"n:4", "s:дом", "s:λόγος"}));
 }
 
 // The workbook of a large table lets window messages through: the progress shows, a second
