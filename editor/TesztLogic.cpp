@@ -30,8 +30,7 @@ FileDialogSettings fileDialog(const char* filter, const char* extension, bool mu
 
 // "A ...\lecke.ask már létezik. Felülírjam?"
 std::string overwriteQuestion(const QString& path) {
-    return "A ...\\" + toTableText(QFileInfo(path).fileName()) +
-           " már létezik. Felülírjam?";
+    return "A ...\\" + toTableText(QFileInfo(path).fileName()) + " már létezik. Felülírjam?";
 }
 
 // floor(n / 2) for negative n too.

@@ -132,13 +132,9 @@ Tfrm_Teszt_Szerkeszt::Tfrm_Teszt_Szerkeszt(TMemTable& ds, const WindowSettings& 
 Tfrm_Teszt_Szerkeszt::~Tfrm_Teszt_Szerkeszt() = default;
 
 void Tfrm_Teszt_Szerkeszt::createControls(TMemTable& ds) {
-    Label1 = makeLabel(this,
-                       "Első nyelv (több szó vesszővel elválasztva)",
-                       20);
+    Label1 = makeLabel(this, "Első nyelv (több szó vesszővel elválasztva)", 20);
     DBEdit1 = makeEdit(this, ds, "nyelv1", 36);
-    Label2 = makeLabel(this,
-                       "Második nyelv (több szó vesszővel elválasztva)",
-                       68);
+    Label2 = makeLabel(this, "Második nyelv (több szó vesszővel elválasztva)", 68);
     DBEdit2 = makeEdit(this, ds, "nyelv2", 84);
     Button3 = makeButton(this, "OK", 284);
     Button4 = makeButton(this, "Mégsem", 364);

@@ -1,10 +1,10 @@
 #include "output/ListaNyomtatas.h"
 
 #include "output/RptLista.h"
-#include "platform/TableText.h"
 #include "platform/Error.h"
 #include "platform/HungarianFormat.h"
 #include "platform/OutputClock.h"
+#include "platform/TableText.h"
 #include "ui/MessageBoxes.h"
 
 #include <QGuiApplication>
