@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 PACKAGES := cmake ninja-build g++ make pkg-config \
             qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev \
             libgtest-dev libgmock-dev googletest libicu-dev libsqlite3-dev \
-            tango-icon-theme fonts-liberation2 xvfb xauth openbox xdotool x11-utils \
+            tango-icon-theme fonts-liberation2 fonts-dejavu-core xvfb xauth openbox xdotool x11-utils \
             xdg-utils poppler-utils appstream desktop-file-utils dpkg-dev file python3 \
             libxlsxwriter-dev python3-openpyxl \
             qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin \

@@ -5,6 +5,7 @@
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SaveBackup.h"
+#include "platform/Utf8.h"
 #include "ui/ShellFolders.h"
 
 #include <QDir>
@@ -94,14 +95,33 @@ QString defaultLastFile(const ConfigValues& values) {
     return values.AdatMappa + QLatin1String("/Ask/elso.ask");
 }
 
+namespace {
+
+// The settings file has always held the last file's path in code page 1250, and still does
+// when the path fits it, so an older program reads it; a path the code page lacks a letter of
+// is written as UTF-8, which a code page path (accented letters alone between ASCII) never
+// forms in practice.
+QString lastFileFromProfile(const std::string& bytes) {
+    return isValidUtf8(bytes) ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))
+                              : fromCp1250(bytes);
+}
+
+std::string lastFileToProfile(const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    const std::string_view text(utf8.constData(), size_t(utf8.size()));
+    return fitsCp1250(text) ? toCp1250(path) : std::string(text);
+}
+
+} // namespace
+
 void BeallitasBetoltes(TBeall& beall, const ConfigValues& values) {
     beall.BetuMeret = readProfileInteger(values.BeallitasFile, "Font", "Size", 9);
     std::optional<std::string> lastFile =
         readProfileValue(values.BeallitasFile, "File", "LastFile");
-    beall.UtolsoFile = lastFile ? fromCp1250(*lastFile) : defaultLastFile(values);
+    beall.UtolsoFile = lastFile ? lastFileFromProfile(*lastFile) : defaultLastFile(values);
 }
 
 void BeallitasMentes(const TBeall& beall, const QString& settingsFile) {
     writeProfileInteger(settingsFile, "Font", "Size", beall.BetuMeret);
-    writeProfileString(settingsFile, "File", "LastFile", toCp1250(beall.UtolsoFile));
+    writeProfileString(settingsFile, "File", "LastFile", lastFileToProfile(beall.UtolsoFile));
 }

@@ -2,9 +2,9 @@
 
 #include "data/FieldSets.h"
 #include "data/TestFileCheck.h"
-#include "platform/Cp1250.h"
 #include "platform/HungarianFormat.h"
 #include "platform/TableText.h"
+#include "platform/Utf8.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* Kesz = "K\xe9szen vagyunk....";
+constexpr const char* Kesz = "Készen vagyunk....";
 
 // The scratch table is open only while a test is being appended, also when the append fails.
 class ClosesAtEnd {
@@ -57,10 +57,9 @@ int CardFontSize(int length, int currentSize) {
     return currentSize;
 }
 
-const std::array<std::string_view, 3> Drill::KikerdezesItems = {"Els\xf5 nyelv", "M\xe1sodik nyelv",
+const std::array<std::string_view, 3> Drill::KikerdezesItems = {"Első nyelv", "Második nyelv",
                                                                 "Vegyesen"};
-const std::array<std::string_view, 3> Drill::ValaszadasItems = {"K\xe1rtya", "Beg\xe9pel\xe9s",
-                                                                "V\xe1laszt\xe1s"};
+const std::array<std::string_view, 3> Drill::ValaszadasItems = {"Kártya", "Begépelés", "Választás"};
 
 Drill::Drill(TBeall& beall, QObject* parent)
     : Drill(beall, std::make_unique<SeedClock>(), nullptr, parent) {}
@@ -397,14 +396,16 @@ void Drill::FormKeyPress(char key) {
 
 void Drill::TblAfterScroll(TMemTable& table) {
     (void)table;
-    questionFontSize_ = CardFontSize(static_cast<int>(DBText1Text().size()), questionFontSize_);
-    answerFontSize_ = CardFontSize(static_cast<int>(DBText2Text().size()), answerFontSize_);
+    // The card's size steps count characters, whatever their length in UTF-8.
+    questionFontSize_ =
+        CardFontSize(static_cast<int>(utf8Length(DBText1Text())), questionFontSize_);
+    answerFontSize_ = CardFontSize(static_cast<int>(utf8Length(DBText2Text())), answerFontSize_);
     Q_EMIT cardChanged();
 }
 
-// "10 201": a counter in Hungarian form, code page 1250 like the card.
+// "10 201": a counter in Hungarian form, UTF-8 like the card.
 std::string Drill::counterText(int count) {
-    return toCp1250(hungarianNumber(count));
+    return toTableText(hungarianNumber(count));
 }
 
 QString Drill::StatusPanelText(int panel) const {

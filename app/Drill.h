@@ -46,12 +46,12 @@ class Drill : public QObject, private TableObserver {
 public:
     // The direction setting ("Kikérdezés"): the index of the chosen radio item.
     enum Kikerdezes : int { ElsoNyelv = 0, MasodikNyelv = 1, Vegyesen = 2 };
-    static const std::array<std::string_view, 3> KikerdezesItems; // the captions, cp1250
+    static const std::array<std::string_view, 3> KikerdezesItems; // the captions
 
     // How the learner answers ("Válaszadás"): on the card as ever, by typing the answer, or by
     // choosing it among a few.
     enum Valaszadas : int { Kartya = 0, Begepeles = 1, Valasztas = 2 };
-    static const std::array<std::string_view, 3> ValaszadasItems; // the captions, cp1250
+    static const std::array<std::string_view, 3> ValaszadasItems; // the captions
     static constexpr int MaxOptions = 4;
 
     static constexpr std::int32_t ShuffleKeyRange = 2147483647; // keys 0 to 2^31 - 2

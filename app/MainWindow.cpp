@@ -13,9 +13,9 @@
 #include "output/Hatarolt.h"
 #include "output/ListaNyomtatas.h"
 #include "output/Rezi2Ruva.h"
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/SaveBackup.h"
+#include "platform/TableText.h"
 #include "progress/HaladasWindow.h"
 #include "review/ReviewSettings.h"
 #include "speech/QtSpeaker.h"
@@ -46,7 +46,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
-#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -196,7 +195,7 @@ const char* const ToolBarItems[] = {"aMegnyit",
 
 // The commands that read the drill table to make an output; the drill keeps its place.
 constexpr std::string_view OutputCommands[] = {"aNyomtat", "aNyomtatKep", "aFeladatlap",
-                                               "aExcelbe", "aHtml", "aSQLExp"};
+                                               "aExcelbe", "aHtml",       "aSQLExp"};
 
 bool isOutputCommand(std::string_view name) {
     return std::find(std::begin(OutputCommands), std::end(OutputCommands), name) !=
@@ -320,7 +319,7 @@ void Tfrm_Main::tellReviewNotice(const QString& message) {
     if (!shownOnce_)
         pendingNotices_ << message;
     else
-        Uzenet(toCp1250(message), this);
+        Uzenet(toTableText(message), this);
 }
 
 void Tfrm_Main::setClock(std::function<qint64()> nowMs) {
@@ -553,7 +552,7 @@ QWidget* Tfrm_Main::createDirectionPage() {
     auto* layout = new QVBoxLayout(group);
     Kikerdezes = new QButtonGroup(group);
     for (int index = 0; index < static_cast<int>(Drill::KikerdezesItems.size()); ++index) {
-        auto* item = new QRadioButton(fromCp1250(Drill::KikerdezesItems[index]), group);
+        auto* item = new QRadioButton(fromTableText(Drill::KikerdezesItems[index]), group);
         Kikerdezes->addButton(item, index);
         layout->addWidget(item);
     }
@@ -629,8 +628,7 @@ void Tfrm_Main::createBottomStrip(QWidget* client) {
 
 // The last test only pre-fills the open dialog; it is not opened.
 void Tfrm_Main::createDialogs() {
-    const std::string filter =
-        toCp1250(utf8("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
+    const std::string filter = "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*";
     for (FileDialogSettings* dialog : {&openDialog_, &saveDialog_}) {
         dialog->filter = filter;
         dialog->defaultExtension = QStringLiteral(".ask");
@@ -724,7 +722,7 @@ void Tfrm_Main::applyFirstShow() {
         splash_();
     const QStringList notices = std::exchange(pendingNotices_, {});
     for (const QString& notice : notices)
-        Uzenet(toCp1250(notice), this);
+        Uzenet(toTableText(notice), this);
     QTimer::singleShot(SpeechStartDelayMs, speaker_.get(), &speech::Speaker::prepare);
 }
 
@@ -792,19 +790,19 @@ void Tfrm_Main::aTesztSzerkesztoExecute() {
 void Tfrm_Main::aMaiIsmetlesExecute() {
     review::ReviewDb* database = reviewLog_->database();
     if (database == nullptr) {
-        Uzenet(toCp1250(utf8("Az ismétlési napló ki van kapcsolva, vagy nem érhető el.")), this);
+        Uzenet("Az ismétlési napló ki van kapcsolva, vagy nem érhető el.", this);
         return;
     }
     std::vector<review::Card> due;
     try {
         due = database->dueCards(nowMs_());
     } catch (const review::ReviewDbError& error) {
-        HibaUzenet(toCp1250(utf8("Az ismétlési napló nem olvasható: %1").arg(error.detail())),
+        HibaUzenet(toTableText(utf8("Az ismétlési napló nem olvasható: %1").arg(error.detail())),
                    this);
         return;
     }
     if (due.empty()) {
-        Uzenet(toCp1250(utf8("Ma nincs több esedékes szó.")), this);
+        Uzenet("Ma nincs több esedékes szó.", this);
         refreshDue();
         return;
     }
@@ -897,7 +895,7 @@ void Tfrm_Main::aExcelbeExecute() {
 void Tfrm_Main::aSQLExpExecute() {
     requireTest();
     const std::string text = SQLExportText(drill_.Tbl());
-    QGuiApplication::clipboard()->setText(fromCp1250(text));
+    QGuiApplication::clipboard()->setText(fromTableText(text));
 }
 
 // The page of the drill in its shuffled order, the second language first when the direction
@@ -905,7 +903,7 @@ void Tfrm_Main::aSQLExpExecute() {
 void Tfrm_Main::aHtmlExecute() {
     requireTest();
     const bool masodikElol = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
-    HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toCp1250(drill_.StatusPanelText(0)), {},
+    HtmlKiiras(drill_.Tbl(), NyelvOszlopok(masodikElol), toTableText(drill_.StatusPanelText(0)), {},
                {}, Exe, windowSettings(), this);
 }
 
@@ -926,7 +924,7 @@ void Tfrm_Main::aNyomtatKepExecute() {
 void Tfrm_Main::ListaNyomtatasDrill(bool print) {
     requireTest();
     const bool secondFirst = drill_.KikerdezesIndex() == Drill::MasodikNyelv;
-    ListaNyomtatas(drill_.Tbl(), toCp1250(drill_.StatusPanelText(0)),
+    ListaNyomtatas(drill_.Tbl(), toTableText(drill_.StatusPanelText(0)),
                    secondFirst ? "nyelv2" : "nyelv1", secondFirst ? "nyelv1" : "nyelv2", print,
                    this);
 }
@@ -945,7 +943,7 @@ void Tfrm_Main::reportInterruptedSaves() {
 }
 
 void Tfrm_Main::LinkInditas(std::string_view address) {
-    Exe.SetDefaultDir(toCp1250(config().ProgramMappa));
+    Exe.SetDefaultDir(toTableText(config().ProgramMappa));
     Exe.SetCommand(std::string(address));
     Exe.Inditas();
 }
@@ -1005,7 +1003,7 @@ void Tfrm_Main::refreshCard() {
         QFont sized = label->font();
         sized.setPointSize(shown.second);
         label->setFont(sized);
-        label->setText(fromCp1250(shown.first));
+        label->setText(fromTableText(shown.first));
         label->adjustSize();
     }
     DBText2->setVisible(drill_.DBText2Visible());
@@ -1019,9 +1017,9 @@ void Tfrm_Main::refreshEmphasis() {
 }
 
 void Tfrm_Main::refreshCounters() {
-    Label4->setText(fromCp1250(drill_.Label4Text()));
-    Label5->setText(fromCp1250(drill_.Label5Text()));
-    Label6->setText(fromCp1250(drill_.Label6Text()));
+    Label4->setText(fromTableText(drill_.Label4Text()));
+    Label5->setText(fromTableText(drill_.Label5Text()));
+    Label6->setText(fromTableText(drill_.Label6Text()));
 }
 
 void Tfrm_Main::refreshCommandsEnabled(bool enabled) {

@@ -4,7 +4,7 @@
 #include "app/AnswerSettings.h"
 #include "app/Config.h"
 #include "app/MainWindow.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,7 +114,7 @@ QWidget* Tfrm_Main::createAnswerGroup() {
     auto* layout = new QVBoxLayout(group);
     Valaszadas = new QButtonGroup(group);
     for (int index = 0; index < static_cast<int>(Drill::ValaszadasItems.size()); ++index) {
-        auto* item = new QRadioButton(fromCp1250(Drill::ValaszadasItems[index]), group);
+        auto* item = new QRadioButton(fromTableText(Drill::ValaszadasItems[index]), group);
         item->setObjectName(QStringLiteral("Valaszadas%1").arg(index));
         Valaszadas->addButton(item, index);
         layout->addWidget(item);

@@ -2,7 +2,7 @@
 
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QString>
 #include <cstdint>
@@ -26,7 +26,7 @@ inline void fillDrillPairs(TMemTable& table, int pairs) {
         const std::string number = " " + std::to_string(i);
         table.Append();
         table.SetFieldValue("sorszam", std::int32_t(i));
-        table.SetFieldValue("nyelv1", toCp1250(QString::fromUtf8(words[i % count])) + number);
+        table.SetFieldValue("nyelv1", toTableText(QString::fromUtf8(words[i % count])) + number);
         table.SetFieldValue("nyelv2", std::string(meanings[(i / count) % count]) + number);
         table.Post();
     }

@@ -53,12 +53,17 @@ inline double millisecondsOf(const std::function<void()>& action) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// UTF-8 words as the program's code page 1250 text.
+// UTF-8 words as the bytes of a code page 1250 file.
 inline std::vector<std::string> inCp1250(const char* const* words, std::size_t count) {
     std::vector<std::string> result;
     for (std::size_t i = 0; i < count; ++i)
         result.push_back(toCp1250(QString::fromUtf8(words[i])));
     return result;
+}
+
+// UTF-8 words as they are, for a UTF-8 file.
+inline std::vector<std::string> inUtf8(const char* const* words, std::size_t count) {
+    return std::vector<std::string>(words, words + count);
 }
 
 // One to three of the words, as a pair's side often is.

@@ -14,7 +14,7 @@
 #include "data/MemTable.h"
 #include "download/Catalogue.h"
 #include "download/Letolt.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/HttpTestServer.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/ThemeDBGrid.h"
@@ -57,8 +57,8 @@ QByteArray catalogue(int entries) {
         for (int n = 0; n < 4; ++n)
             name += Syllables[syllable(random)];
         table.Append();
-        table.SetFieldValue("nyelv", toCp1250(QString::fromUtf8(Languages[language(random)])));
-        table.SetFieldValue("nev", toCp1250(QString::fromUtf8(name.c_str())));
+        table.SetFieldValue("nyelv", toTableText(QString::fromUtf8(Languages[language(random)])));
+        table.SetFieldValue("nev", toTableText(QString::fromUtf8(name.c_str())));
         table.SetFieldValue("link", "http://127.0.0.1/tesztek/teszt" + std::to_string(i) + ".ask");
         table.Post();
     }
@@ -124,7 +124,7 @@ Keystrokes searchOnly(LetoltLogic& logic, const std::vector<QString>& words) {
     Keystrokes keys;
     for (const QString& text : words) {
         for (qsizetype n = 1; n <= text.size(); ++n) {
-            const std::string prefix = toCp1250(text.left(n));
+            const std::string prefix = toTableText(text.left(n));
             std::vector<double> rounds;
             for (int round = 0; round < Rounds; ++round) {
                 QElapsedTimer timer;

@@ -11,7 +11,7 @@
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "editor/Teszt.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/ThemeDBGrid.h"
 
@@ -45,7 +45,7 @@ std::string word(std::mt19937& random) {
     std::string utf8;
     for (int i = count(random); i > 0; --i)
         utf8 += Syllables[pick(random)];
-    return toCp1250(QString::fromUtf8(utf8.c_str()));
+    return toTableText(QString::fromUtf8(utf8.c_str()));
 }
 
 void writeTest(const QString& path, int pairs) {
@@ -108,7 +108,7 @@ Keystrokes searchOnly(TesztLogic& logic, const std::vector<QString>& words) {
     std::vector<double> times;
     for (const QString& text : words) {
         for (qsizetype n = 1; n <= text.size(); ++n) {
-            const std::string prefix = toCp1250(text.left(n));
+            const std::string prefix = toTableText(text.left(n));
             std::vector<double> rounds;
             for (int round = 0; round < Repetitions; ++round) {
                 QElapsedTimer timer;
@@ -129,7 +129,7 @@ std::vector<QString> searchWords(const TMemTable& table, const char* field) {
     const int index = table.FieldByName(field).Index();
     for (const int row : {7, table.RecordCount() / 2, table.RecordCount() - 3}) {
         const TValue value = table.ValueAt(row, index);
-        words.push_back(fromCp1250(std::get<std::string>(value)).left(6));
+        words.push_back(fromTableText(std::get<std::string>(value)).left(6));
     }
     words.push_back(QStringLiteral("qqqq"));
     return words;

@@ -17,7 +17,7 @@
 #include "bench/BenchSupport.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "speech/QtSpeaker.h"
 #include "speech/TestLanguages.h"
 
@@ -174,8 +174,8 @@ QString writeHungarianTest(const QString& path) {
         {"kő", "the stone"}, {"tűz", "the fire"}, {"víz", "the water"}, {"fa", "the tree"}};
     for (const auto& [first, second] : pairs) {
         table.Append();
-        table.SetFieldValue("nyelv1", toCp1250(QString::fromUtf8(first)));
-        table.SetFieldValue("nyelv2", toCp1250(QString::fromUtf8(second)));
+        table.SetFieldValue("nyelv1", std::string(first));
+        table.SetFieldValue("nyelv2", std::string(second));
         table.Post();
     }
     table.SaveToFile(path);
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
         const bool spoken = runUntil(
             speaker, [&] { return speaker.state() == speech::SpeakerState::Ready; }, 10000);
         std::printf("  %-10s speaking after %5.1f ms, %s after %6.1f ms\n",
-                    qPrintable(fromCp1250(drill.DBText1Text())), toSpeaking.back(),
+                    qPrintable(fromTableText(drill.DBText1Text())), toSpeaking.back(),
                     spoken ? "spoken" : "STILL SPEAKING",
                     static_cast<double>(timer.nsecsElapsed()) / 1e6);
         if (!spoken)

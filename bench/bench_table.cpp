@@ -2,13 +2,17 @@
 // and saving, next to a naive reader of the same file. Every phase runs in a fresh child
 // process, so the peak resident memory it reports belongs to that phase and what it needs.
 //
-//   bench_table                 generate the file, run every phase, print the table
+//   bench_table                 generate the files, run every phase, print the table
 //   bench_table PHASE FILE      run one phase on FILE, print "wall cpu peak_kib count"
 //   bench_table generate FILE   only write the test file, for profiling a phase by hand
+//   bench_table generate-utf8 FILE   the same test in UTF-8 with Russian and Greek words
+//
+// The code page file is the one every test file was until the table held UTF-8; the UTF-8
+// file mixes Latin, Cyrillic and Greek on its question side.
 
 #include "bench/BenchSupport.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -48,6 +52,14 @@ const char* const Hungarian[] = {
     "ébred",     "főz",      "mos",      "takarít",     "vásárol",    "fizet",    "kérdez",
     "válaszol"};
 
+const char* const OtherScripts[] = {
+    "привет",  "спасибо", "яблоко", "груша",    "дом",     "сад",    "окно",     "дверь",
+    "книга",   "учитель", "школа",  "красный",  "зелёный", "синий",  "жёлтый",   "белый",
+    "чёрный",  "вода",    "огонь",  "земля",    "солнце",  "луна",   "звезда",   "дождь",
+    "λόγος",   "σπίτι",   "κήπος",  "παράθυρο", "πόρτα",   "βιβλίο", "δάσκαλος", "σχολείο",
+    "κόκκινο", "πράσινο", "μπλε",   "νερό",     "φωτιά",   "ήλιος",  "φεγγάρι",  "αστέρι",
+    "niño",    "garçon",  "Straße", "żółw",     "ćma",     "łódź",   "œuvre",    "søster"};
+
 const char* const English[] = {
     "apple",    "pear",     "plum",      "cherry",   "peach",    "grape",   "watermelon",
     "carrot",   "potato",   "onion",     "garlic",   "cabbage",  "bread",   "butter",
@@ -77,11 +89,18 @@ struct Stopwatch {
 // ---------------------------------------------------------------------------------------
 // The test file
 
-void generate(const std::string& path) {
-    const auto hungarian = inCp1250(Hungarian, std::size(Hungarian));
+void generate(const std::string& path, bool utf8 = false) {
+    std::vector<std::string> first = inCp1250(Hungarian, std::size(Hungarian));
     const auto english = inCp1250(English, std::size(English));
+    if (utf8) {
+        first = inUtf8(Hungarian, std::size(Hungarian));
+        const auto others = inUtf8(OtherScripts, std::size(OtherScripts));
+        first.insert(first.end(), others.begin(), others.end());
+    }
     std::mt19937 random(20240601);
     std::ofstream out(path, std::ios::binary);
+    if (utf8)
+        out << "\xEF\xBB\xBF";
     out << "\"@@FILE VERSION@@\",\"251\"\r\n"
            "\"@@TABLEDEF START@@\"\r\n"
            "\"sorszam=Integer,0,\"\"sorszam\"\",\"\"\"\",10,Data,\"\"\"\"\"\r\n"
@@ -90,7 +109,7 @@ void generate(const std::string& path) {
            "\"@@INDEXDEF START@@\"\r\n\"@@INDEXDEF END@@\"\r\n\"@@TABLEDEF END@@\"\r\n"
            "\"sorszam\",\"nyelv1\",\"nyelv2\",\r\n";
     for (int i = 0; i < RecordCount; ++i)
-        out << '"' << random() % RecordCount << "\",\"" << phrase(hungarian, random) << "\",\""
+        out << '"' << random() % RecordCount << "\",\"" << phrase(first, random) << "\",\""
             << phrase(english, random) << "\",\r\n";
 }
 
@@ -135,8 +154,8 @@ std::vector<std::string> searchValues(const TMemTable& table, int count) {
     const int field = table.FieldByName("nyelv1").Index();
     for (int i = 0; i < count; ++i) {
         const TValue value = table.ValueAt(int(random() % unsigned(table.RecordCount())), field);
-        QString text = fromCp1250(std::get<std::string>(value)).left(int(1 + random() % 4));
-        values.push_back(toCp1250(i % 2 == 0 ? text.toUpper() : text));
+        QString text = fromTableText(std::get<std::string>(value)).left(int(1 + random() % 4));
+        values.push_back(toTableText(i % 2 == 0 ? text.toUpper() : text));
     }
     return values;
 }
@@ -181,6 +200,8 @@ int runPhase(const std::string& phase, const std::string& path) {
     Result result;
     if (phase == "generate")
         generate(path);
+    else if (phase == "generate-utf8")
+        generate(path, true);
     else if (phase == "load")
         result = loadPhase(path);
     else if (phase == "sort")
@@ -236,14 +257,20 @@ void printRow(const Row& row, const Result& result) {
 int drive() {
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("bench.ask")).toStdString();
+    const std::string utf8Path = dir.filePath(QStringLiteral("bench-utf8.ask")).toStdString();
     const auto start = Clock::now();
     generate(path);
+    generate(utf8Path, true);
     std::ifstream file(path, std::ios::binary | std::ios::ate);
-    std::printf("Drill test: %d records, %.1f MB, generated in %.2f s\n\n", RecordCount,
-                double(file.tellg()) / 1e6, secondsSince(start));
+    std::ifstream utf8File(utf8Path, std::ios::binary | std::ios::ate);
+    std::printf("Drill test: %d records, %.1f MB in code page 1250, %.1f MB in UTF-8 with mixed "
+                "scripts, generated in %.2f s\n\n",
+                RecordCount, double(file.tellg()) / 1e6, double(utf8File.tellg()) / 1e6,
+                secondsSince(start));
 
     const Row rows[] = {
-        {"load", "LoadFromFile", "s", "<= 0.3 s, <= 150 MiB"},
+        {"load", "LoadFromFile", "s", "<= 0.25 s, <= 150 MiB"},
+        {"load-utf8", "LoadFromFile, UTF-8 mixed scripts", "s", "<= 0.35 s"},
         {"sort", "SortOn nyelv1, case-insensitive", "s", "<= 0.6 s"},
         {"locate-sorted", "Locate nyelv1 (ci+partial), sorted", "us", "<= 1000 us per call"},
         {"locate-rows", "Locate nyelv1 (ci+partial), rows", "us", "per call, a scan"},
@@ -255,7 +282,8 @@ int drive() {
     bool ok = true;
     for (const Row& row : rows) {
         Result result;
-        if (!runChild(row.phase, path, result)) {
+        const bool utf8 = std::string(row.phase) == "load-utf8";
+        if (!runChild(utf8 ? "load" : row.phase, utf8 ? utf8Path : path, result)) {
             std::printf("%-36s failed\n", row.label);
             ok = false;
             continue;

@@ -19,7 +19,7 @@
 #include "output/DelimitedText.h"
 #include "output/HtmlPage.h"
 #include "output/RptLista.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -148,6 +148,10 @@ Delimited text only, with the export dialog's defaults:
   --no-header                   an empty first line instead of the header line
   --field-names                 the header line holds field names, not display
                                 names
+  --encoding auto|utf-8|cp1250  auto: code page 1250 when every character has a
+                                form there, else UTF-8 with a byte-order mark;
+                                cp1250 writes "?" for a missing character and
+                                says how many on stderr (default: auto)
 The web page (--title also names the printed list):
   --title TEXT                  the page's title (default: IN's file name without
                                 folders)
@@ -225,21 +229,21 @@ QString outputTitle(const QCommandLineParser& parser, const ConvertJob& job) {
 TMezoLista htmlColumns(const QCommandLineParser& parser) {
     std::vector<std::string> lines;
     for (const QString& column : parser.values(QStringLiteral("column")))
-        lines.push_back(toCp1250(column));
+        lines.push_back(toTableText(column));
     if (lines.empty())
         lines = NyelvOszlopok(false);
     try {
         return MezoListaBetoltes(lines);
     } catch (const VembaError& error) {
-        throw UsageError{QStringLiteral("--column: ") + fromCp1250(error.what())};
+        throw UsageError{QStringLiteral("--column: ") + fromTableText(error.what())};
     }
 }
 
 // The page "Html export" writes to a fixed file name, titled with IN's file name unless
 // --title says otherwise; it is neither opened nor mailed.
 void writeHtmlPage(TMemTable& table, const QCommandLineParser& parser, const ConvertJob& job) {
-    THtmlOldal page(table, htmlColumns(parser), toCp1250(outputTitle(parser, job)),
-                    toCp1250(parser.value(QStringLiteral("subtitle"))));
+    THtmlOldal page(table, htmlColumns(parser), toTableText(outputTitle(parser, job)),
+                    toTableText(parser.value(QStringLiteral("subtitle"))));
     page.WriteToFile(job.out);
 }
 
@@ -250,9 +254,9 @@ void writeListaPdfOutput(TMemTable& table, const QCommandLineParser& parser,
         throw VembaError("The printed word list needs a QGuiApplication");
     auto field = [&](const char* option, const char* standard) {
         const QString name = QString::fromLatin1(option);
-        return parser.isSet(name) ? toCp1250(parser.value(name)) : std::string(standard);
+        return parser.isSet(name) ? toTableText(parser.value(name)) : std::string(standard);
     };
-    writeListaPdf(table, toCp1250(outputTitle(parser, job)), field("left", "nyelv1"),
+    writeListaPdf(table, toTableText(outputTitle(parser, job)), field("left", "nyelv1"),
                   field("right", "nyelv2"), job.out);
 }
 
@@ -267,7 +271,7 @@ std::vector<std::string> exportFields(const TMemTable& table, const QCommandLine
     }
     for (const QString& name :
          parser.value(QStringLiteral("fields")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        fields.push_back(toCp1250(name));
+        fields.push_back(toTableText(name));
         table.FieldByName(fields.back());
     }
     return fields;
@@ -290,13 +294,31 @@ std::string qualifierOption(const QCommandLineParser& parser) {
     if (!parser.isSet(QStringLiteral("qualifier")) || value == QLatin1String("none"))
         return {};
     if (value == QLatin1String("\"") || value == QLatin1String("'"))
-        return toCp1250(value);
+        return toTableText(value);
     throw UsageError{QStringLiteral("--qualifier takes \" ' or none: ") + value};
+}
+
+TextEncoding encodingOption(const QCommandLineParser& parser) {
+    const QString value = parser.value(QStringLiteral("encoding"));
+    if (!parser.isSet(QStringLiteral("encoding")) || value == QLatin1String("auto"))
+        return TextEncoding::Automatic;
+    if (value == QLatin1String("utf-8"))
+        return TextEncoding::Utf8;
+    if (value == QLatin1String("cp1250"))
+        return TextEncoding::Cp1250;
+    throw UsageError{QStringLiteral("--encoding takes auto, utf-8 or cp1250: ") + value};
 }
 
 void checkDelimitedOptions(const QCommandLineParser& parser) {
     delimiterOption(parser);
     qualifierOption(parser);
+    encodingOption(parser);
+}
+
+// What a successful command has to tell besides its output, written to stderr at its end.
+QStringList& notices() {
+    static QStringList list;
+    return list;
 }
 
 // As the export dialog's "Export indítás" writes a name ending in .xls or .xlsx.
@@ -334,7 +356,10 @@ void writeDelimited(TMemTable& table, const QCommandLineParser& parser, const Co
     exporter.Options.NoHeader = parser.isSet(QStringLiteral("no-header"));
     exporter.Options.FieldNames = parser.isSet(QStringLiteral("field-names"));
     exporter.Options.Fields = exportFields(table, parser);
+    exporter.Options.Encoding = encodingOption(parser);
     exporter.ExportToFile(table, job.out);
+    if (exporter.Replaced() > 0)
+        notices() << fromTableText(replacedCharactersMessage(exporter.Replaced()));
 }
 
 // The formats in the order they are tried: the first that matches OUT's extension writes it.
@@ -361,7 +386,7 @@ const std::vector<OutputFormat>& outputFormats() {
         // Any other extension: this entry must stay the last.
         {[](const QString&) { return true; },
          {QStringLiteral("delimiter"), QStringLiteral("qualifier"), QStringLiteral("fields"),
-          QStringLiteral("no-header"), QStringLiteral("field-names")},
+          QStringLiteral("no-header"), QStringLiteral("field-names"), QStringLiteral("encoding")},
          writeDelimited,
          checkDelimitedOptions},
     };
@@ -404,8 +429,8 @@ int runInfo(const QStringList& positional, QTextStream& out) {
     table->LoadFromFile(positional.at(1));
     for (int i = 0; i < table->FieldCount(); ++i) {
         const TField& field = table->Fields(i);
-        out << fromCp1250(field.FieldName()) << '\t' << typeName(field.DataType()) << '\t'
-            << field.Size() << '\t' << fromCp1250(field.DisplayName()) << '\n';
+        out << fromTableText(field.FieldName()) << '\t' << typeName(field.DataType()) << '\t'
+            << field.Size() << '\t' << fromTableText(field.DisplayName()) << '\n';
     }
     out << "records\t" << table->RecordCount() << '\n';
     return 0;
@@ -419,7 +444,7 @@ void convertTable(const QCommandLineParser& parser, const ConvertJob& job) {
         TOptions options;
         if (job.caseInsensitive)
             options |= TOption::CaseInsensitive;
-        table->SortOn(toCp1250(job.sortFields), options);
+        table->SortOn(toTableText(job.sortFields), options);
     }
     writeOutput(*table, parser, job);
 }
@@ -492,7 +517,7 @@ int runDownload(const QStringList& positional) {
         throw UsageError{QStringLiteral("download takes URL and OUT")};
     const DownloadResult result = downloadTest(positional.at(1), positional.at(2));
     if (!result.Ok)
-        throw VembaError(toCp1250(result.Reason));
+        throw VembaError(toTableText(result.Reason));
     return 0;
 }
 
@@ -504,7 +529,7 @@ void printCatalogue(const TMemTable& table, QTextStream& out) {
         for (int i = 0; i < 3; ++i) {
             const TValue value = table.ValueAt(row, fields[i]);
             out << (i > 0 ? "\t" : "")
-                << (isNull(value) ? QString() : fromCp1250(std::get<std::string>(value)));
+                << (isNull(value) ? QString() : fromTableText(std::get<std::string>(value)));
         }
         out << '\n';
     }
@@ -528,7 +553,7 @@ int runCatalogue(const QCommandLineParser& parser, QTextStream& out) {
         openEmptyCatalogue(table);
         const DownloadResult result = refreshCatalogue(table, url, values.AdatMappa);
         if (!result.Ok)
-            throw VembaError(toCp1250(result.Reason));
+            throw VembaError(toTableText(result.Reason));
     } else {
         loadLocalCatalogue(table, localCatalogueFile(values.AdatMappa));
     }
@@ -556,6 +581,8 @@ void addOptions(QCommandLineParser& parser) {
          QStringLiteral("char")},
         {QStringLiteral("no-header"), QStringLiteral("No header line in the text export.")},
         {QStringLiteral("field-names"), QStringLiteral("Field names in the header line.")},
+        {QStringLiteral("encoding"), QStringLiteral("Encoding of the text export."),
+         QStringLiteral("name")},
         {QStringLiteral("refresh"), QStringLiteral("Fetch the catalogue again first.")},
         {QStringLiteral("url"), QStringLiteral("The catalogue's address."), QStringLiteral("url")},
     });
@@ -642,16 +669,20 @@ bool needsGuiApplication(const QStringList& arguments) {
 }
 
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    notices().clear();
     try {
         if (arguments.value(0) == QStringLiteral("speak"))
             return runSpeak(arguments.mid(1), out, err);
         int status = dispatch(arguments, out);
         out.flush();
+        for (const QString& notice : notices())
+            err << "vemba-cli: " << notice << '\n';
+        err.flush();
         return status;
     } catch (const UsageError& e) {
         return fail(out, err, e.message + QStringLiteral("\n\n") + QString::fromUtf8(Usage), 2);
     } catch (const VembaError& e) {
-        return fail(out, err, fromCp1250(e.what()) + QLatin1Char('\n'), 1);
+        return fail(out, err, fromTableText(e.what()) + QLatin1Char('\n'), 1);
     } catch (const std::exception& e) {
         // Not a failure of the program's own, such as memory running out on a huge file.
         return fail(out, err, QString::fromLocal8Bit(e.what()) + QLatin1Char('\n'), 1);

@@ -1,8 +1,8 @@
 #include "cli/Schedule.h"
 
 #include "cli/UsageError.h"
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
+#include "platform/TableText.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -61,7 +61,7 @@ int digits(QStringView text, int from, int count) {
 [[noreturn]] void badLine(int number, const char* what, QStringView quoted = {}) {
     std::string message = "line " + std::to_string(number) + ": " + what;
     if (!quoted.isNull())
-        message += ": " + toCp1250(quoted.left(40).toString());
+        message += ": " + toTableText(quoted.left(40).toString());
     throw VembaError(message);
 }
 

@@ -1,8 +1,8 @@
 #include "data/GridSearch.h"
 
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
 #include "platform/HungarianFormat.h"
+#include "platform/TableText.h"
 
 #include <QLocale>
 #include <exception>
@@ -31,7 +31,7 @@ void GridSearch::TitleClick(std::string_view fieldName) {
     table_.SortOn(fieldName, TOption::CaseInsensitive);
 }
 
-std::optional<char> GridSearch::GridSearchKey(const QString& typed) {
+std::optional<std::string> GridSearch::GridSearchKey(const QString& typed) {
     if (typed.size() != 1)
         return std::nullopt;
     const QString lower = QLocale().toLower(typed);
@@ -39,9 +39,9 @@ std::optional<char> GridSearch::GridSearchKey(const QString& typed) {
         return std::nullopt;
     const char16_t c = lower.front().unicode();
     if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z'))
-        return char(c);
+        return std::string(1, char(c));
     if (isHungarianSmallLetter(c))
-        return toCp1250(lower).front();
+        return toTableText(lower);
     return std::nullopt;
 }
 

@@ -22,7 +22,7 @@ public:
     // column whose title was clicked last.
     const std::string& SearchField() const { return searchField_; }
 
-    // The search box's text changed (code page 1250): moves to the first record of the
+    // The search box's text changed: moves to the first record of the
     // current order whose search field begins with it, case ignored; an empty text finds the
     // first record whose field is not null. No match leaves the cursor where it is. Errors
     // (a field a loaded file lacks, a closed table) are ignored.
@@ -35,8 +35,8 @@ public:
 
     // The character a key typed in the grid puts into the search box: the typed character
     // in the locale's lower case when that is a digit, a letter a to z or one of the
-    // Hungarian accented small letters (code page 1250); nothing for every other key.
-    static std::optional<char> GridSearchKey(const QString& typed);
+    // Hungarian accented small letters, as table text; nothing for every other key.
+    static std::optional<std::string> GridSearchKey(const QString& typed);
 
 private:
     TMemTable& table_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -256,6 +257,13 @@ public:
     // Any record of the current order, read without moving the cursor (0-based row).
     // Grids read only the rows they show; SaveToFile writes every row this way.
     TValue ValueAt(int row, int fieldIndex) const;
+    // The same for a text field without a copy: nullopt when the value is null or the field
+    // holds integers. The view lasts until the table changes.
+    std::optional<std::string_view> TextAt(int row, int fieldIndex) const;
+    // Whether every non-null text of the given fields, in every record, passes the test; the
+    // records are visited in storage order, which is quicker than any row order.
+    bool EveryText(const std::vector<int>& fieldIndexes,
+                   const std::function<bool(std::string_view)>& test) const;
     // The bookmark of that record: who keeps track of records across edits, inserts, deletes
     // and sorts compares these with GetBookmark's.
     TBookmark BookmarkAt(int row) const;

@@ -4,6 +4,8 @@
 #include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +53,7 @@ private:
         buffer_.resize(64 * 1024);
         const qint64 count = device_.read(buffer_.data(), qint64(buffer_.size()));
         if (count < 0)
-            throw VembaError(toCp1250(device_.errorString()));
+            throw VembaError(toTableText(device_.errorString()));
         buffer_.resize(std::size_t(count));
         pos_ = 0;
         return count > 0;
@@ -126,12 +128,17 @@ bool isMark(const std::string& value) {
 }
 
 std::string withPath(const char* text, const QString& path) {
-    return text + toCp1250(QDir::toNativeSeparators(path));
+    return text + toTableText(QDir::toNativeSeparators(path));
 }
 
 } // namespace
 
 TestFileKind testFileKind(QIODevice& device, const TMemTable& table) {
+    // As the reader does: UTF-8 after the byte-order mark, any other file code page 1250.
+    const bool utf8 = device.peek(qint64(Utf8Mark.size())) ==
+                      QByteArray::fromRawData(Utf8Mark.data(), qsizetype(Utf8Mark.size()));
+    if (utf8)
+        device.skip(qint64(Utf8Mark.size()));
     Lines lines(device);
     std::string line;
     bool inTable = false;
@@ -160,9 +167,15 @@ TestFileKind testFileKind(QIODevice& device, const TMemTable& table) {
             std::unordered_set<std::string> names;
             for (int i = 0; i < table.FieldCount(); ++i)
                 names.insert(asciiCapitals(table.Fields(i).DisplayName()));
-            for (const std::string& name : values(line))
-                if (names.count(asciiCapitals(name)) != 0)
+            for (const std::string& name : values(line)) {
+                std::string text;
+                if (utf8)
+                    appendValidUtf8(name, text);
+                else
+                    appendCp1250AsUtf8(name, text);
+                if (names.count(asciiCapitals(std::move(text))) != 0)
                     return TestFileKind::Test;
+            }
             return versionLine ? TestFileKind::Damaged : TestFileKind::NotATest;
         }
     }
@@ -172,11 +185,11 @@ TestFileKind testFileKind(QIODevice& device, const TMemTable& table) {
 }
 
 std::string notATestMessage(const QString& path) {
-    return withPath("A f\xe1jl nem Vemba-teszt: ", path);
+    return withPath("A fájl nem Vemba-teszt: ", path);
 }
 
 std::string damagedTestMessage(const QString& path) {
-    return withPath("A f\xe1jl s\xe9r\xfclt: ", path);
+    return withPath("A fájl sérült: ", path);
 }
 
 void requireTestFile(const QString& path, const TMemTable& table) {

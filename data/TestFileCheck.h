@@ -17,11 +17,12 @@ enum class TestFileKind {
 };
 
 // Reads the device from its current position up to the header line (the whole definition
-// block, nothing of the records). The header's names match the table's display names with
+// block, nothing of the records). The file is UTF-8 after a byte-order mark and code page 1250
+// otherwise, as the reader takes it. The header's names match the table's display names with
 // a to z read as capitals, as the reader matches them.
 TestFileKind testFileKind(QIODevice& device, const TMemTable& table);
 
-// "A fájl nem Vemba-teszt: PATH" and "A fájl sérült: PATH" (code page 1250).
+// "A fájl nem Vemba-teszt: PATH" and "A fájl sérült: PATH".
 std::string notATestMessage(const QString& path);
 std::string damagedTestMessage(const QString& path);
 

@@ -3,9 +3,9 @@
 #include "data/CsvStreamFormat.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SafeSave.h"
+#include "platform/TableText.h"
 #include "ui/Links.h"
 
 #include <QBuffer>
@@ -17,7 +17,7 @@ namespace {
 
 // "A letöltött lista nem Vemba-katalógus."
 DownloadResult notACatalogue() {
-    return {false, fromCp1250("A let\xf6lt\xf6tt lista nem Vemba-katal\xf3gus."), true};
+    return {false, fromTableText("A letöltött lista nem Vemba-katalógus."), true};
 }
 
 // The table the download is tried in before it replaces anything.
@@ -55,8 +55,8 @@ QString catalogueUrl(const QString& settingsFile) {
     const std::optional<std::string> set =
         readProfileValue(settingsFile, "Download", "CatalogueUrl");
     if (set && !set->empty())
-        return fromCp1250(*set);
-    return fromCp1250(Links::Katalogus);
+        return fromTableText(*set);
+    return fromTableText(Links::Katalogus);
 }
 
 void openEmptyCatalogue(TMemTable& table) {

@@ -2,7 +2,7 @@
 
 #include "download/Catalogue.h"
 #include "editor/Teszt_Szerkeszt.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/GridSearchBox.h"
 #include "ui/ImageList.h"
 #include "ui/MessageBoxes.h"
@@ -27,23 +27,23 @@ bool LetoltDialogs::SaveDialog(FileDialogSettings& dialog) {
 const Tfrm_Letolt::ActionSpec Tfrm_Letolt::Actions[] = {
     {&Tfrm_Letolt::aFrissit,
      "aFrissit",
-     "Lista friss\xedt\xe9s",
-     "Lista friss\xedt\xe9s",
+     "Lista frissítés",
+     "Lista frissítés",
      ImageList::Frissit,
      {Qt::Key_F5},
      &Tfrm_Letolt::aFrissitExecute},
     // Enter of the main keys and of the keypad.
     {&Tfrm_Letolt::aLetolt,
      "aLetolt",
-     "Let\xf6lt, megnyit",
+     "Letölt, megnyit",
      "",
      ImageList::Letolt,
      {Qt::Key_Return, Qt::Key_Enter},
      &Tfrm_Letolt::aLetoltExecute},
     {&Tfrm_Letolt::aBezar,
      "aBezar",
-     "Bez\xe1r",
-     "Bez\xe1r",
+     "Bezár",
+     "Bezár",
      ImageList::Bezar,
      {Qt::Key_Escape},
      &Tfrm_Letolt::aBezarExecute},
@@ -65,11 +65,11 @@ Tfrm_Letolt::Tfrm_Letolt(const WindowSettings& settings, const LetoltSettings& l
     , progress_(this)
     , logic_(dialogs_, letolt) {
     logic_.Settings().Download.Progress = &progress_;
-    setUpGridWindow(*this, FormName, fromCp1250("Teszt \xe1llom\xe1nyok let\xf6lt\xe9se"),
+    setUpGridWindow(*this, FormName, fromTableText("Teszt állományok letöltése"),
                     TesztDesignFont());
     createGridActions(*this, Actions);
     createGridWidgets(*this, *this,
-                      {fromCp1250("Let\xf6lthet\xf5 tesztek"),
+                      {fromTableText("Letölthető tesztek"),
                        {aFrissit, nullptr, aLetolt, nullptr, aBezar},
                        ToolButtonSize,
                        &logic_.Tbl(),
@@ -126,7 +126,7 @@ void Tfrm_Letolt::aLetoltExecute() {
 
 void Tfrm_Letolt::showFailure() {
     if (!logic_.FailureMessage().isEmpty())
-        HibaUzenet(toCp1250(logic_.FailureMessage()), this);
+        HibaUzenet(toTableText(logic_.FailureMessage()), this);
 }
 
 // ---- showing and closing ----------------------------------------------------------------

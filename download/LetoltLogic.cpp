@@ -2,7 +2,6 @@
 
 #include "download/Catalogue.h"
 #include "download/TestDownload.h"
-#include "platform/Cp1250.h"
 #include "platform/TableText.h"
 #include "ui/TextRoutines.h"
 
@@ -11,7 +10,7 @@
 
 namespace {
 
-constexpr const char* TesztFilter = "Teszt \xe1llom\xe1nyok (*.ask)|*.ask|Minden file (*.*)|*.*";
+constexpr const char* TesztFilter = "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*";
 constexpr std::size_t ProposedNameLimit = 100;
 
 // round(numerator / 100) with halves to the even neighbour, for numerator >= 0.
@@ -77,21 +76,21 @@ bool LetoltLogic::aFrissitExecute() {
     const DownloadResult result =
         refreshCatalogue(tbl_, settings_.CatalogueUrl, settings_.DataFolder, settings_.Download);
     refreshPosition();
-    noteFailure(result, "A lista friss\xedt\xe9se nem siker\xfclt: ");
+    noteFailure(result, "A lista frissítése nem sikerült: ");
     return result.Ok;
 }
 
 bool LetoltLogic::aLetoltExecute() {
     failureMessage_.clear();
-    saveDialog1_.fileName = fromCp1250(ProposedFileName(Link()));
+    saveDialog1_.fileName = fromTableText(ProposedFileName(Link()));
     if (!prompts_.SaveDialog(saveDialog1_))
         return false;
     const QString path = saveDialog1_.fileName;
     const QString language = tbl_.Active() && tbl_.FindField("nyelv") != nullptr
                                  ? fromTableText(VarSzoveg(tbl_.FieldValue("nyelv"), ""))
                                  : QString();
-    const DownloadResult result = downloadTest(fromCp1250(Link()), path, settings_.Download);
-    noteFailure(result, "A let\xf6lt\xe9s nem siker\xfclt: ");
+    const DownloadResult result = downloadTest(fromTableText(Link()), path, settings_.Download);
+    noteFailure(result, "A letöltés nem sikerült: ");
     if (!result.Ok)
         return false;
     resultPath_ = path;
@@ -127,7 +126,7 @@ std::array<int, 3> LetoltLogic::ColumnWidths(int gridWidth) {
 void LetoltLogic::noteFailure(const DownloadResult& result, const char* prefix) {
     if (result.Ok || result.Reason == QLatin1String(CancelledReason))
         return;
-    failureMessage_ = result.Rejected ? result.Reason : fromCp1250(prefix) + result.Reason;
+    failureMessage_ = result.Rejected ? result.Reason : fromTableText(prefix) + result.Reason;
 }
 
 void LetoltLogic::refreshPosition() {

@@ -84,7 +84,7 @@ public:
     // Status panel 0: "count/recno".
     const QString& PositionText() const { return positionText_; }
 
-    // The current record's link (code page 1250), empty when there is none.
+    // The current record's link, empty when there is none.
     std::string Link() const;
 
     // The name proposed in the save dialog: the link's part after its last "\" or "/", or

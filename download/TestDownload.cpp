@@ -3,12 +3,12 @@
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "data/TestFileCheck.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QIODevice>
 
 QString notATestDownloadMessage(const QString& address) {
-    return fromCp1250("A let\xf6lt\xf6tt f\xe1jl nem Vemba-teszt.") + QLatin1Char('\n') + address;
+    return fromTableText("A letöltött fájl nem Vemba-teszt.") + QLatin1Char('\n') + address;
 }
 
 DownloadResult downloadTest(const QString& address, const QString& destination,

@@ -4,6 +4,8 @@
 #include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 #include "ui/TextRoutines.h"
 
 #include <QDir>
@@ -29,7 +31,7 @@ bool isLineBreak(char c) {
 
 VembaError openError(const QString& path, const QString& reason) {
     const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return VembaError("Cannot open file \"" + toCp1250(full) + "\". " + toCp1250(reason));
+    return VembaError("Cannot open file \"" + toTableText(full) + "\". " + toTableText(reason));
 }
 
 void addPair(TMemTable& table, std::string_view line) {
@@ -50,19 +52,17 @@ void addPair(TMemTable& table, std::string_view line) {
 } // namespace
 
 std::string csvTextFromFile(std::string bytes) {
-    constexpr std::string_view Bom = "\xEF\xBB\xBF";
-    const bool marked = std::string_view(bytes).starts_with(Bom);
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!marked && ascii)
+    const std::string_view all(bytes);
+    const bool marked = all.starts_with(Utf8Mark);
+    if (!marked && (isAscii(all) || isValidUtf8(all)))
         return bytes;
-    // The decoder drops the byte-order mark itself; stateless, it counts a sequence cut off
-    // by the end of the file as an error instead of keeping it for more input.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (utf8.hasError() && !marked)
-        return bytes;
-    return toCp1250(text);
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    if (marked)
+        appendValidUtf8(all.substr(Utf8Mark.size()), text);
+    else
+        appendCp1250AsUtf8(all, text);
+    return text;
 }
 
 std::vector<std::string_view> csvLines(std::string_view text) {
@@ -111,7 +111,7 @@ std::string readCsvText(QIODevice& device) {
         text.resize(used + size_t(ReadBlock));
         const qint64 count = device.read(text.data() + used, ReadBlock);
         if (count < 0)
-            throw VembaError(toCp1250(device.errorString()));
+            throw VembaError(toTableText(device.errorString()));
         text.resize(used + size_t(count));
         if (count == 0)
             return text;

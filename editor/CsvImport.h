@@ -14,10 +14,9 @@ class TMemTable;
 // field 1 the first-language text, field 2 the second-language text, the rest ignored. A ";"
 // always ends a field, quoted or not; each field may then be enclosed in double quotes.
 
-// The file's bytes as table text (code page 1250). A file that starts with a UTF-8 byte-order
-// mark, or that is valid UTF-8 and holds bytes above 0x7F, is UTF-8, as Linux programs write
-// it: it is decoded and converted, and a character the code page lacks becomes "?". Any other
-// file is code page 1250 already and stays as it is.
+// The file's bytes as table text (UTF-8), every character kept. A file that starts with a
+// UTF-8 byte-order mark, or that is valid UTF-8, is UTF-8, as Linux programs write it: the mark
+// is dropped and an invalid sequence becomes U+FFFD. Any other file is code page 1250.
 std::string csvTextFromFile(std::string bytes);
 
 // The lines of a text: a line ends at CR LF, at a lone CR or at a lone LF, the last line

@@ -1,7 +1,7 @@
 #include "editor/Teszt.h"
 
 #include "editor/Teszt_Szerkeszt.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/GridSearchBox.h"
 #include "ui/ImageList.h"
 #include "ui/MessageBoxes.h"
@@ -56,8 +56,8 @@ void TesztDialogs::takeKeyboardBack() const {
 const Tfrm_Teszt::ActionSpec Tfrm_Teszt::Actions[] = {
     {&Tfrm_Teszt::aUj,
      "aUj",
-     "\xdaj sor",
-     "\xdaj sor",
+     "Új sor",
+     "Új sor",
      ImageList::UjSor,
      {Qt::Key_Insert},
      &Tfrm_Teszt::aUjExecute},
@@ -70,15 +70,15 @@ const Tfrm_Teszt::ActionSpec Tfrm_Teszt::Actions[] = {
      &Tfrm_Teszt::aSzerkesztExecute},
     {&Tfrm_Teszt::aTorol,
      "aTorol",
-     "T\xf6r\xf6l",
-     "T\xf6r\xf6l",
+     "Töröl",
+     "Töröl",
      ImageList::Torol,
      {Qt::CTRL | Qt::Key_Delete},
      &Tfrm_Teszt::aTorolExecute},
     {&Tfrm_Teszt::aUjTeszt,
      "aUjTeszt",
-     "\xdaj teszt",
-     "\xdaj teszt",
+     "Új teszt",
+     "Új teszt",
      ImageList::UjTeszt,
      {Qt::CTRL | Qt::Key_N},
      &Tfrm_Teszt::aUjTesztExecute},
@@ -91,15 +91,15 @@ const Tfrm_Teszt::ActionSpec Tfrm_Teszt::Actions[] = {
      &Tfrm_Teszt::aMegnyitExecute},
     {&Tfrm_Teszt::aMentes,
      "aMentes",
-     "Ment\xe9s",
-     "Ment\xe9s",
+     "Mentés",
+     "Mentés",
      ImageList::Mentes,
      {Qt::CTRL | Qt::Key_S},
      &Tfrm_Teszt::aMentesExecute},
     {&Tfrm_Teszt::aMentesMaskent,
      "aMentesMaskent",
-     "M\xe1sk\xe9nt",
-     "Ment\xe9s m\xe1sk\xe9nt",
+     "Másként",
+     "Mentés másként",
      ImageList::MentesMaskent,
      {Qt::SHIFT | Qt::CTRL | Qt::Key_S},
      &Tfrm_Teszt::aMentesMaskentExecute},
@@ -112,8 +112,8 @@ const Tfrm_Teszt::ActionSpec Tfrm_Teszt::Actions[] = {
      &Tfrm_Teszt::aImportExecute},
     {&Tfrm_Teszt::aBezar,
      "aBezar",
-     "Bez\xe1r",
-     "Bez\xe1r",
+     "Bezár",
+     "Bezár",
      ImageList::Bezar,
      {Qt::Key_Escape},
      &Tfrm_Teszt::aBezarExecute},
@@ -134,7 +134,7 @@ Tfrm_Teszt::Tfrm_Teszt(const WindowSettings& settings, QWidget* parent,
     , dialogs_(this, settings)
     , logic_(dialogs_) {
     logic_.setPairChangeSink(pairChanges);
-    setUpGridWindow(*this, FormName, fromCp1250("Teszt szerkeszt\xe9se"), TesztDesignFont());
+    setUpGridWindow(*this, FormName, fromTableText("Teszt szerkesztése"), TesztDesignFont());
     createGridActions(*this, Actions);
     // The title panel shows the file's name once the logic reports it.
     createGridWidgets(*this, *this,

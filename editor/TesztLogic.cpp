@@ -3,7 +3,6 @@
 #include "data/FieldSets.h"
 #include "data/TestFileCheck.h"
 #include "editor/CsvImport.h"
-#include "platform/Cp1250.h"
 #include "platform/TableText.h"
 #include "review/ReviewDb.h"
 #include "ui/MessageBoxes.h"
@@ -14,11 +13,11 @@
 
 namespace {
 
-constexpr std::string_view KerdesCaption = "K\xe9rd\xe9s";
+constexpr std::string_view KerdesCaption = "Kérdés";
 constexpr std::string_view NincsMentveText = "File nincs mentve. Elmentsem?";
-constexpr std::string_view MegerositesCaption = "Meger\xf5s\xedt\xe9s";
+constexpr std::string_view MegerositesCaption = "Megerősítés";
 
-constexpr const char* TesztFilter = "Teszt \xe1llom\xe1nyok (*.ask)|*.ask|Minden file (*.*)|*.*";
+constexpr const char* TesztFilter = "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*";
 constexpr const char* CsvFilter = "CSV file-ok (*.csv)|*.csv|Minden file (*.*)|*.*";
 
 FileDialogSettings fileDialog(const char* filter, const char* extension, bool mustExist) {
@@ -31,8 +30,7 @@ FileDialogSettings fileDialog(const char* filter, const char* extension, bool mu
 
 // "A ...\lecke.ask már létezik. Felülírjam?"
 std::string overwriteQuestion(const QString& path) {
-    return "A ...\\" + toCp1250(QFileInfo(path).fileName()) +
-           " m\xe1r l\xe9tezik. Fel\xfcl\xedrjam?";
+    return "A ...\\" + toTableText(QFileInfo(path).fileName()) + " már létezik. Felülírjam?";
 }
 
 // floor(n / 2) for negative n too.
@@ -74,7 +72,7 @@ TesztLogic::~TesztLogic() {
 
 QString TesztLogic::TitleText() const {
     if (fileName_.isEmpty())
-        return fromCp1250(NevtelenTeszt);
+        return fromTableText(NevtelenTeszt);
     return QFileInfo(fileName_).fileName();
 }
 

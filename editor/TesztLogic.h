@@ -44,7 +44,7 @@ class TesztLogic : public QObject, private TableObserver {
 
 public:
     // The title panel's caption while the test has no file, code page 1250.
-    static constexpr std::string_view NevtelenTeszt = "N\xe9vtelen teszt";
+    static constexpr std::string_view NevtelenTeszt = "Névtelen teszt";
 
     // Creates Tbl with the editor's fields, opens it and sorts it on nyelv1 ignoring case.
     // The prompts must outlive the editor.
@@ -96,7 +96,7 @@ public:
     // also brings the position text up to date.
     void Kereses(std::string_view text) { search_.Kereses(text); }
     void TitleClick(std::string_view fieldName);
-    static std::optional<char> GridSearchKey(const QString& typed) {
+    static std::optional<std::string> GridSearchKey(const QString& typed) {
         return GridSearch::GridSearchKey(typed);
     }
     // The width of each of the two grid columns for the grid's outer width: (W - 40) / 2,

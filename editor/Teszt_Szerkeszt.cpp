@@ -1,6 +1,6 @@
 #include "editor/Teszt_Szerkeszt.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowPlacement.h"
 
@@ -37,7 +37,7 @@ void TDBEdit::showField() {
     const TField* f = field();
     // A string field limits the text; QLineEdit's own default limit otherwise.
     setMaxLength(f && f->DataType() == TFieldType::String ? f->Size() : 32767);
-    setText(f ? fromCp1250(f->AsString()) : QString());
+    setText(f ? fromTableText(f->AsString()) : QString());
     setModified(false);
 }
 
@@ -50,7 +50,7 @@ void TDBEdit::updateRecord() {
         return;
     writing_ = true;
     try {
-        f->SetAsString(toCp1250(text()));
+        f->SetAsString(toTableText(text()));
     } catch (...) {
         writing_ = false;
         throw;
@@ -87,7 +87,7 @@ const QColor Tfrm_Teszt_Szerkeszt::FocusColor = QColor(0xA6, 0xCA, 0xF0);
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* text, int top) {
-    auto* label = new QLabel(fromCp1250(text), parent);
+    auto* label = new QLabel(fromTableText(text), parent);
     label->move(12, top);
     label->adjustSize();
     return label;
@@ -102,7 +102,7 @@ TDBEdit* makeEdit(QWidget* parent, TMemTable& ds, const char* field, int top) {
 
 // Neither button is a default button: Enter moves the focus instead.
 QPushButton* makeButton(QWidget* parent, const char* text, int left) {
-    auto* button = new QPushButton(fromCp1250(text), parent);
+    auto* button = new QPushButton(fromTableText(text), parent);
     button->setGeometry(left, 136, 75, 25);
     button->setAutoDefault(false);
     button->setDefault(false);
@@ -132,18 +132,12 @@ Tfrm_Teszt_Szerkeszt::Tfrm_Teszt_Szerkeszt(TMemTable& ds, const WindowSettings& 
 Tfrm_Teszt_Szerkeszt::~Tfrm_Teszt_Szerkeszt() = default;
 
 void Tfrm_Teszt_Szerkeszt::createControls(TMemTable& ds) {
-    Label1 = makeLabel(this,
-                       "Els\xf5 nyelv (t\xf6"
-                       "bb sz\xf3 vessz\xf5vel elv\xe1lasztva)",
-                       20);
+    Label1 = makeLabel(this, "Első nyelv (több szó vesszővel elválasztva)", 20);
     DBEdit1 = makeEdit(this, ds, "nyelv1", 36);
-    Label2 = makeLabel(this,
-                       "M\xe1sodik nyelv (t\xf6"
-                       "bb sz\xf3 vessz\xf5vel elv\xe1lasztva)",
-                       68);
+    Label2 = makeLabel(this, "Második nyelv (több szó vesszővel elválasztva)", 68);
     DBEdit2 = makeEdit(this, ds, "nyelv2", 84);
     Button3 = makeButton(this, "OK", 284);
-    Button4 = makeButton(this, "M\xe9gsem", 364);
+    Button4 = makeButton(this, "Mégsem", 364);
     Label1->setBuddy(DBEdit1);
     Label2->setBuddy(DBEdit2);
     setTabOrder(DBEdit1, DBEdit2);

@@ -1,6 +1,7 @@
 #include "output/BiffFile.h"
 
 #include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/TextRoutines.h"
 
 #include <QIODevice>
@@ -167,7 +168,7 @@ void TBiffFile::WriteColWidth(int column, int width) {
 }
 
 void TBiffFile::WriteNote(int row, int column, std::string_view text) {
-    const std::string_view note = cut(text);
+    const std::string_view note = cut(codePage(text));
     begin(Note);
     u16(std::uint16_t(row));
     u16(std::uint16_t(column));
@@ -230,7 +231,7 @@ void TBiffFile::WriteNumber(int row, int column, TCellAttributes attributes, dou
 }
 
 void TBiffFile::WriteLabel(int row, int column, TCellAttributes attributes, std::string_view text) {
-    const std::string_view label = cut(text);
+    const std::string_view label = cut(codePage(text));
     begin(Label);
     cellHead(row, column, attributes);
     u8(std::uint8_t(label.size()));
@@ -271,6 +272,14 @@ void TBiffFile::u16(std::uint16_t value) {
     record_.push_back(char(value >> 8));
 }
 
+// The sheet's text is code page 1250 (its CODEPAGE record says so); a character the code page
+// lacks becomes "?" and is counted.
+std::string_view TBiffFile::codePage(std::string_view text) {
+    text_.clear();
+    replaced_ += appendUtf8AsCp1250(text, text_);
+    return text_;
+}
+
 void TBiffFile::bytes(std::string_view text) {
     record_.append(text);
 }
@@ -281,5 +290,5 @@ void TBiffFile::end() {
     record_[3] = char(length >> 8);
     const auto size = qint64(record_.size());
     if (stream_.write(record_.data(), size) != size)
-        throw VembaError(toCp1250(stream_.errorString()));
+        throw VembaError(toTableText(stream_.errorString()));
 }

@@ -107,14 +107,20 @@ public:
     void WriteLabel(int row, int column, TCellAttributes attributes, std::string_view text);
     void WriteBoolean(int row, int column, TCellAttributes attributes, bool value);
 
+    // How many characters of the texts written so far the code page lacked ("?" instead).
+    std::size_t Replaced() const { return replaced_; }
+
 private:
     void begin(std::uint16_t type);
     void cellHead(int row, int column, TCellAttributes attributes);
     void u8(std::uint8_t value);
     void u16(std::uint16_t value);
     void bytes(std::string_view text);
+    std::string_view codePage(std::string_view text);
     void end();
 
     QIODevice& stream_;
     std::string record_;
+    std::string text_;
+    std::size_t replaced_ = 0;
 };

@@ -65,6 +65,7 @@ void TDataToXLS::BeginExport() {
     TDataExport::BeginExport();
     writer_ = std::make_unique<TBiffFile>(*Stream());
     row_ = 0;
+    replaced_ = 0;
     writer_->WriteFont(Detail.Font);
     writer_->WriteFont(Title.Font);
     writer_->WriteFont(Header.Font);
@@ -104,6 +105,7 @@ void TDataToXLS::WriteRecord() {
 
 void TDataToXLS::EndExport() {
     writer_->Close();
+    replaced_ = writer_->Replaced();
     writer_.reset();
     TDataExport::EndExport();
 }

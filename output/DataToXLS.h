@@ -44,7 +44,7 @@ public:
     // The sheet's rows are numbered in 16 bits.
     static constexpr int MaxRows = 65536;
     static constexpr const char* TooManyRowsMessage =
-        "Az Excel munkalapra legfeljebb 65536 sor f\xe9r.";
+        "Az Excel munkalapra legfeljebb 65536 sor fér.";
 
     TDataToXLS();
     ~TDataToXLS() override;
@@ -53,7 +53,11 @@ public:
     TxlTitle Title;
     TxlHeader Header;
     TxlDetail Detail;
-    std::string Comment; // code page 1250; when set, a note on the first cell
+    std::string Comment; // when set, a note on the first cell
+
+    // How many characters of the last finished export the sheet's code page 1250 lacked;
+    // each became "?".
+    std::size_t Replaced() const { return replaced_; }
 
     // The sheet row the next row goes to.
     int Row() const { return row_; }
@@ -71,4 +75,5 @@ protected:
 private:
     std::unique_ptr<TBiffFile> writer_;
     int row_ = 0;
+    std::size_t replaced_ = 0;
 };

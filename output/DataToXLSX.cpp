@@ -1,6 +1,5 @@
 #include "output/DataToXLSX.h"
 
-#include "platform/Cp1250.h"
 #include "platform/OutputClock.h"
 #include "platform/TableText.h"
 #include "ui/TextRoutines.h"
@@ -76,7 +75,7 @@ struct TDataToXLSX::Workbook {
 
     Workbook() {
         if (!file.open())
-            throw VembaError(toCp1250(file.errorString()));
+            throw VembaError(toTableText(file.errorString()));
         fileName = QFile::encodeName(file.fileName());
         // Rows go to disk as they are written, so a million of them take little memory.
         lxw_workbook_options options{};
@@ -127,13 +126,13 @@ struct TDataToXLSX::Workbook {
     void copyTo(QIODevice& device) {
         QFile written(file.fileName());
         if (!written.open(QIODevice::ReadOnly))
-            throw VembaError(toCp1250(written.errorString()));
+            throw VembaError(toTableText(written.errorString()));
         while (!written.atEnd()) {
             const QByteArray chunk = written.read(CopyChunk);
             if (chunk.isEmpty() && written.error() != QFileDevice::NoError)
-                throw VembaError(toCp1250(written.errorString()));
+                throw VembaError(toTableText(written.errorString()));
             if (device.write(chunk) != chunk.size())
-                throw VembaError(toCp1250(device.errorString()));
+                throw VembaError(toTableText(device.errorString()));
         }
     }
 };

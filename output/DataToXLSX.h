@@ -18,7 +18,7 @@ class TDataToXLSX : public TDataExport {
 public:
     static constexpr int MaxRows = 1048576;
     static constexpr const char* TooManyRowsMessage =
-        "Az Excel munkaf\xfczetbe legfeljebb 1048576 sor f\xe9r.";
+        "Az Excel munkafüzetbe legfeljebb 1048576 sor fér.";
     // Longer texts are cut: a cell holds no more UTF-16 code units.
     static constexpr int MaxText = 32767;
     static constexpr const char* SheetName = "Munka1";

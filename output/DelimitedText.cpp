@@ -2,6 +2,8 @@
 
 #include "platform/Cp1250.h"
 #include "platform/SafeSave.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 #include "ui/TextRoutines.h"
 
 #include <QElapsedTimer>
@@ -45,29 +47,64 @@ struct Column {
     FieldKind kind;
 };
 
-// Gathers the output and hands it to the device in large pieces.
+// Gathers the output (table text, UTF-8) and hands it to the device in large pieces, in the
+// chosen encoding: this is where the export converts. Automatic holds the output back while
+// every line has a code page form, since one later line may still need UTF-8.
 class Output {
 public:
-    explicit Output(QIODevice& device)
-        : device_(device) {
+    Output(QIODevice& device, TextEncoding encoding)
+        : device_(device)
+        , encoding_(encoding) {
         buffer_.reserve(FlushSize + 4096);
     }
     std::string& text() { return buffer_; }
     void endLine() {
+        if (encoding_ == TextEncoding::Automatic) {
+            const std::string_view line = std::string_view(buffer_).substr(lineStart_);
+            if (!isAscii(line) && !fitsCp1250(line))
+                encoding_ = TextEncoding::Utf8;
+        }
         buffer_ += LineEnd;
-        if (buffer_.size() >= FlushSize)
+        lineStart_ = buffer_.size();
+        if (encoding_ != TextEncoding::Automatic && buffer_.size() >= FlushSize)
             flush();
     }
-    void flush() {
-        const auto size = qint64(buffer_.size());
-        if (size > 0 && device_.write(buffer_.data(), size) != size)
-            throw VembaError(toCp1250(device_.errorString()));
-        buffer_.clear();
+    // Writes the rest; the encoding is settled by now.
+    void finish() {
+        if (encoding_ == TextEncoding::Automatic)
+            encoding_ = TextEncoding::Cp1250;
+        flush();
     }
+    std::size_t replaced() const { return replaced_; }
 
 private:
+    void flush() {
+        if (!started_ && encoding_ == TextEncoding::Utf8)
+            write(Utf8Mark);
+        started_ = true;
+        if (encoding_ == TextEncoding::Cp1250 && !isAscii(buffer_)) {
+            converted_.clear();
+            replaced_ += appendUtf8AsCp1250(buffer_, converted_);
+            write(converted_);
+        } else {
+            write(buffer_);
+        }
+        buffer_.clear();
+        lineStart_ = 0;
+    }
+    void write(std::string_view bytes) {
+        const auto size = qint64(bytes.size());
+        if (size > 0 && device_.write(bytes.data(), size) != size)
+            throw VembaError(toTableText(device_.errorString()));
+    }
+
     QIODevice& device_;
+    TextEncoding encoding_;
     std::string buffer_;
+    std::string converted_;
+    std::size_t lineStart_ = 0;
+    std::size_t replaced_ = 0;
+    bool started_ = false;
 };
 
 class Writer {
@@ -168,15 +205,44 @@ private:
     std::vector<Column> columns_;
 };
 
+bool fitsCodePage(std::string_view text) {
+    return isAscii(text) || fitsCp1250(text);
+}
+
+// Whether everything the export can write has a code page form: the written fields' texts in
+// every record, their names and labels, and the qualifier. Then the automatic choice is the
+// code page from the start and the output streams; otherwise it is held back line by line
+// until it is known whether the written part needs UTF-8.
+bool codePageExport(const TMemTable& table, const DelimitedTextOptions& options) {
+    if (!fitsCodePage(options.Qualifier) || static_cast<unsigned char>(options.Delimiter) >= 0x80)
+        return false;
+    std::vector<int> indexes;
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        const TField& field = table.Fields(i);
+        if (std::find(options.Fields.begin(), options.Fields.end(), field.FieldName()) ==
+            options.Fields.end())
+            continue;
+        if (!fitsCodePage(field.FieldName()) || !fitsCodePage(field.DisplayName()))
+            return false;
+        indexes.push_back(i);
+    }
+    return table.EveryText(indexes, fitsCodePage);
+}
+
 } // namespace
 
 int TDelimitedTextExport::ExportToStream(TMemTable& table, QIODevice& device) {
     running_ = true;
+    replaced_ = 0;
     int written = 0;
     try {
         table.First();
         QuietControls quiet(table);
-        Output out(device);
+        const TextEncoding encoding =
+            Options.Encoding == TextEncoding::Automatic && codePageExport(table, Options)
+                ? TextEncoding::Cp1250
+                : Options.Encoding;
+        Output out(device, encoding);
         Writer writer(table, Options, out);
         writer.header();
         out.endLine();
@@ -197,7 +263,8 @@ int TDelimitedTextExport::ExportToStream(TMemTable& table, QIODevice& device) {
             ++written;
             table.Next();
         }
-        out.flush();
+        out.finish();
+        replaced_ = out.replaced();
     } catch (...) {
         running_ = false;
         throw;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/MemTable.h"
+#include "output/TextEncoding.h"
 
 #include <QString>
 #include <array>
@@ -10,7 +11,7 @@
 
 class QIODevice;
 
-// The export dialog's choices for delimited text. Text is code page 1250.
+// The export dialog's choices for delimited text.
 struct DelimitedTextOptions {
     char Delimiter = ';';
     std::string Qualifier;           // empty, "\"" or "'"
@@ -18,11 +19,15 @@ struct DelimitedTextOptions {
     bool FieldNames = false;         // the header line holds names, not display labels
     bool NoHeader = false;           // the first line is empty
     std::vector<std::string> Fields; // the names of the fields written
+    TextEncoding Encoding = TextEncoding::Automatic;
 };
 
 // The choices of the dialog's two radio groups, in their order.
 inline constexpr std::array<char, 4> DelimiterChoices = {';', '\t', ',', '|'};
 inline constexpr std::array<const char*, 3> QualifierChoices = {"\"", "'", ""};
+// The choices of the dialog's "Kódolás", in their order.
+inline constexpr std::array<TextEncoding, 3> EncodingChoices = {
+    TextEncoding::Automatic, TextEncoding::Utf8, TextEncoding::Cp1250};
 
 // Writes a table as delimited text, one CR LF line per record after a header line: every
 // written field is the qualifier, its text with the qualifier doubled inside, the qualifier
@@ -55,8 +60,12 @@ public:
     // leaves an existing file as it was. A stopped export is complete.
     int ExportToFile(TMemTable& table, const QString& path);
 
+    // How many characters the last export wrote as "?" (with TextEncoding::Cp1250 only).
+    std::size_t Replaced() const { return replaced_; }
+
 private:
     bool running_ = false;
+    std::size_t replaced_ = 0;
 };
 
 // The export dialog's rule for the workbook: the file name's extension, from its last dot,

@@ -1,9 +1,9 @@
 #include "output/FeladatlapNyomtatas.h"
 
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/OutputClock.h"
+#include "platform/TableText.h"
 #include "ui/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -77,7 +77,7 @@ public:
                              try {
                                  target->setDocName(utf8(TrptFeladatlap::ReportTitle));
                                  if (!sheet.print(*target))
-                                     throw VembaError(toCp1250(utf8("A nyomtatás nem sikerült.")));
+                                     throw VembaError("A nyomtatás nem sikerült.");
                              } catch (const std::exception& error) {
                                  ProgramErrorBox(error, &dialog);
                              }
@@ -94,7 +94,7 @@ FeladatlapService*& installed() {
 void show(const std::vector<ExamItem>& items, const QString& title,
           const FeladatlapValasztas& choice, QWidget* owner) {
     if (items.empty()) {
-        Uzenet(toCp1250(utf8("Nincs szó, amiből feladatlap készülhetne.")), owner);
+        Uzenet("Nincs szó, amiből feladatlap készülhetne.", owner);
         return;
     }
     TrptFeladatlap sheet(items, title, choice.key, outputNow());

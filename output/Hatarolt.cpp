@@ -1,6 +1,6 @@
 #include "output/Hatarolt.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/DialogFont.h"
 #include "ui/FocusColour.h"
 #include "ui/ImageList.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -31,10 +32,10 @@ namespace {
 
 constexpr int ProgressBarHeight = 17;
 
-const char* const SaveFilter = "CSV \xe1llom\xe1nyok (*.csv)|*.csv|Text \xe1llom\xe1nyok "
+const char* const SaveFilter = "CSV állományok (*.csv)|*.csv|Text állományok "
                                "(*.txt)|*.txt|Excel munkalap (*.xls)|*.xls|Excel "
-                               "munkaf\xfczet (*.xlsx)|*.xlsx|Minden \xe1llom\xe1ny (*.*)|*.*";
-const char* const DoneMessage = " file k\xe9sz.";
+                               "munkafüzet (*.xlsx)|*.xlsx|Minden állomány (*.*)|*.*";
+const char* const DoneMessage = " file kész.";
 
 QString utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -190,6 +191,12 @@ void Tfrm_Hatarolt::createFileControls() {
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     Button3 = button(this, "Button3", "Megállít", {140, 312, 89, 25});
     Button3->setEnabled(false);
+    Label2 = placed(new QLabel(utf8("Kódolás"), this), "Label2", 236, 317, 0, 0);
+    Label2->adjustSize();
+    ComboBox1 = placed(new QComboBox(this), "ComboBox1", 290, 312, 115, 25);
+    ComboBox1->addItems(
+        {utf8("Automatikus"), QStringLiteral("UTF-8"), QStringLiteral("Windows-1250")});
+    Label2->setBuddy(ComboBox1);
     Button1 = button(this, "Button1", "Export indítás", {412, 312, 97, 25});
     Button1->setDefault(true);
     Button2 = button(this, "Button2", "Bezár", {520, 312, 97, 25});
@@ -201,15 +208,16 @@ void Tfrm_Hatarolt::setTabOrder() {
         chain << radio;
     for (QAbstractButton* radio : RadioGroup1Items->buttons())
         chain << radio;
-    chain << CheckBox1 << CheckBox2 << CheckBox3 << CheckBox4 << Edit1 << Button1 << Button2
-          << Button3;
+    chain << CheckBox1 << CheckBox2 << CheckBox3 << CheckBox4 << Edit1 << ComboBox1 << Button1
+          << Button2 << Button3;
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void Tfrm_Hatarolt::fillFieldList() {
     for (int i = 0; i < table_.FieldCount(); ++i) {
-        auto* item = new QListWidgetItem(fromCp1250(table_.Fields(i).FieldName()), CheckListBox1);
+        auto* item =
+            new QListWidgetItem(fromTableText(table_.Fields(i).FieldName()), CheckListBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
@@ -314,10 +322,11 @@ DelimitedTextOptions Tfrm_Hatarolt::textOptions() const {
     options.JoinMemoLines = CheckBox1->isChecked();
     options.FieldNames = CheckBox2->isChecked();
     options.NoHeader = CheckBox3->isChecked();
+    options.Encoding = EncodingChoices.at(std::size_t(ComboBox1->currentIndex()));
     for (int i = 0; i < CheckListBox1->count(); ++i) {
         const QListWidgetItem* item = CheckListBox1->item(i);
         if (item->checkState() == Qt::Checked)
-            options.Fields.push_back(toCp1250(item->text()));
+            options.Fields.push_back(toTableText(item->text()));
     }
     return options;
 }
@@ -347,7 +356,9 @@ bool Tfrm_Hatarolt::textExport(const QString& path) {
         HibaUzenet("Hiba: " + failure, this);
         return false;
     }
-    Uzenet(toCp1250(path) + DoneMessage, this);
+    Uzenet(toTableText(path) + DoneMessage, this);
+    if (exporter.Replaced() > 0)
+        Uzenet(replacedCharactersMessage(exporter.Replaced()), this);
     return true;
 }
 
@@ -360,6 +371,9 @@ bool Tfrm_Hatarolt::workbookExport(TDataExport& workbook, const QString& path) {
             ProgressBar1->setMaximum(std::max(1, table_.RecordCount()));
         workbook.ExportToFile(path);
         ProgressBar1->setValue(0);
+        // Only the old worksheet is code page text; the .xlsx workbook keeps every character.
+        if (&workbook == &DataToXLS1 && DataToXLS1.Replaced() > 0)
+            Uzenet(replacedCharactersMessage(DataToXLS1.Replaced()), this);
         return true;
     } catch (const std::exception& error) {
         ProgramErrorBox(error, this);

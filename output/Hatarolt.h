@@ -14,6 +14,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -65,6 +66,8 @@ public:
     QLabel* Label1;
     QLineEdit* Edit1;
     QToolButton* SpeedButton1;
+    QLabel* Label2;       // "Kódolás"
+    QComboBox* ComboBox1; // the text's encoding, in the order of EncodingChoices
     QPushButton* Button3; // "Megállít"
     QPushButton* Button1; // "Export indítás"
     QPushButton* Button2; // "Bezár"

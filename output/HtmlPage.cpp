@@ -3,6 +3,8 @@
 #include "platform/Cp1250.h"
 #include "platform/OutputClock.h"
 #include "platform/SafeSave.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 #include "ui/TextRoutines.h"
 
 #include <QDir>
@@ -117,11 +119,32 @@ std::string HtmlDatum(const QDateTime& moment) {
 }
 
 QString HtmlAjanlottNev(const QString& documentsFolder, const std::string& title) {
-    const QString name = fromCp1250(FileNevTisztitas(title + ".htm"));
+    const QString name = fromTableText(FileNevTisztitas(title + ".htm"));
     if (documentsFolder.isEmpty())
         return name;
     return QDir(documentsFolder).filePath(name);
 }
+
+namespace {
+
+constexpr std::string_view CodePageCharset = "charset=windows-1250";
+
+// The page in code page 1250 when every character of it has a form there, as the page always
+// was; otherwise UTF-8 after the byte-order mark. The declared charset says which.
+std::string encodedPage(std::string page) {
+    if (isAscii(page))
+        return page;
+    if (fitsCp1250(page)) {
+        std::string bytes;
+        bytes.reserve(page.size());
+        appendUtf8AsCp1250(page, bytes);
+        return bytes;
+    }
+    page.replace(page.find(CodePageCharset), CodePageCharset.size(), "charset=utf-8");
+    return std::string(Utf8Mark) + page;
+}
+
+} // namespace
 
 THtmlOldal::THtmlOldal(TMemTable& table, const TMezoLista& columns, std::string title,
                        std::string subtitle)
@@ -162,7 +185,7 @@ std::string THtmlOldal::buildPage() {
     line(page, "");
     line(page, "</body>");
     line(page, "</html>");
-    return page;
+    return encodedPage(std::move(page));
 }
 
 // The header row and one row per record in the current order, read without moving the
@@ -215,7 +238,7 @@ void THtmlOldal::buildRows(std::string& page) {
 void THtmlOldal::Write(QIODevice& device) {
     const std::string page = buildPage();
     if (device.write(page.data(), qint64(page.size())) != qint64(page.size()))
-        throw VembaError(toCp1250(device.errorString()));
+        throw VembaError(toTableText(device.errorString()));
 }
 
 void THtmlOldal::WriteToFile(const QString& path) {

@@ -13,7 +13,7 @@
 class QIODevice;
 
 // One column of the page: the table field it shows (an empty name marks a free entry), its
-// width in percent of the table's width and the text of its header cell (code page 1250).
+// width in percent of the table's width and the text of its header cell.
 struct TMezoRec {
     std::string FieldName;
     std::int32_t Width = 0;
@@ -52,8 +52,9 @@ QString HtmlAjanlottNev(const QString& documentsFolder, const std::string& title
 
 // Writes a table as a web page: the title, the subtitle, a centred table with a grey header
 // row and one row per record in the table's current order, the moment of writing and the
-// program's name and version. Every line ends in CR LF; the bytes are code page 1250, which
-// the page declares.
+// program's name and version. Every line ends in CR LF; the bytes are code page 1250 when
+// every character has a form there, else UTF-8 after the byte-order mark, and the page
+// declares which (windows-1250 or utf-8).
 class THtmlOldal {
 public:
     THtmlOldal(TMemTable& table, const TMezoLista& columns, std::string title,

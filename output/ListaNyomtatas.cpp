@@ -1,10 +1,10 @@
 #include "output/ListaNyomtatas.h"
 
 #include "output/RptLista.h"
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/HungarianFormat.h"
 #include "platform/OutputClock.h"
+#include "platform/TableText.h"
 #include "ui/MessageBoxes.h"
 
 #include <QGuiApplication>
@@ -62,7 +62,7 @@ PrinterService*& installedService() {
 }
 
 std::string PrintFailed() {
-    return toCp1250(utf8("A nyomtatás nem sikerült."));
+    return toTableText(utf8("A nyomtatás nem sikerült."));
 }
 
 QString progressText(int done, int total) {
@@ -161,7 +161,7 @@ void ListaNyomtatas(TMemTable& table, const std::string& title, const std::strin
     }
     const std::unique_ptr<QPrinter> printer = PrinterService::current().defaultPrinter();
     if (!printer) {
-        HibaUzenet(toCp1250(utf8(NincsNyomtatoUzenet)), owner);
+        HibaUzenet(toTableText(utf8(NincsNyomtatoUzenet)), owner);
         return;
     }
     TrptLista report(table, title, leftField, rightField, outputNow());

@@ -29,8 +29,8 @@ inline constexpr const char* NincsNyomtatoUzenet =
     "Nincs beállított nyomtató.\n\nA „Nyomtatási kép” ablak nyomtatás gombjával a lista "
     "PDF fájlba is nyomtatható.";
 
-// The printed word list of the table (see TrptLista) with the title and the two fields
-// (code page 1250). Print true: prints it on the default printer, one copy, with a progress
+// The printed word list of the table (see TrptLista) with the title and the two fields.
+// Print true: prints it on the default printer, one copy, with a progress
 // window, and returns when the pages have been handed over; with no printer set up it says
 // so instead. Print false: shows the print preview, from which the list may be paged
 // through, zoomed, printed or printed to a PDF file, and returns when it is closed. The

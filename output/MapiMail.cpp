@@ -1,6 +1,6 @@
 #include "output/MapiMail.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,15 +18,15 @@ QStringList mailArguments(const std::string& subject, const std::string& body,
     // Qt hands arguments over as UTF-8, which --utf8 tells xdg-email.
     QStringList arguments{QStringLiteral("--utf8")};
     if (!subject.empty())
-        arguments << QStringLiteral("--subject") << fromCp1250(subject);
+        arguments << QStringLiteral("--subject") << fromTableText(subject);
     if (!body.empty())
-        arguments << QStringLiteral("--body") << fromCp1250(body);
+        arguments << QStringLiteral("--body") << fromTableText(body);
     if (!fileName.isEmpty())
         arguments << QStringLiteral("--attach") << fileName;
     // As the value of --to the address is encoded by xdg-email, so neither a leading '-' nor
     // a '?' in it can add options or fields of its own.
     if (!recipientAddress.empty())
-        arguments << QStringLiteral("--to") << fromCp1250(recipientAddress);
+        arguments << QStringLiteral("--to") << fromTableText(recipientAddress);
     return arguments;
 }
 
@@ -81,6 +81,5 @@ int MapiKuldes(const std::string& subject, const std::string& body, const QStrin
 }
 
 std::string NincsLevelezoUzenet(const QString& fileName) {
-    return "Nem tal\xe1lhat\xf3 levelez\xf5program.\n" +
-           toCp1250(QDir::toNativeSeparators(fileName));
+    return "Nem található levelezőprogram.\n" + toTableText(QDir::toNativeSeparators(fileName));
 }

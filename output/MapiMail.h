@@ -9,7 +9,7 @@ inline constexpr int MapiNincsLevelezo = -1;
 inline constexpr int MapiNincsLevelezoprogram = 3;
 
 // The answer to a mail that found no mail program: "Nem található levelezőprogram." and the
-// written file on the next line, so it can be attached by hand (code page 1250).
+// written file on the next line, so it can be attached by hand.
 std::string NincsLevelezoUzenet(const QString& fileName);
 
 // Hands one message to the user's mail program, which shows its own compose window with the

@@ -1,7 +1,7 @@
 #include "output/Report.h"
 
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "platform/Error.h"
 
 #include <QFontMetricsF>
@@ -284,7 +284,7 @@ int TableRecords::field(std::string_view name) {
 }
 
 QString TableRecords::text(int field) const {
-    return fromCp1250(fields_.at(static_cast<size_t>(field))->AsString());
+    return fromTableText(fields_.at(static_cast<size_t>(field))->AsString());
 }
 
 QString reportDateTimeText(const QDateTime& moment, const QLocale& locale) {

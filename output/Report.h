@@ -45,7 +45,7 @@ enum class ReportAlign { Left, Center, Right };
 struct ReportText {
     ReportTextKind kind = ReportTextKind::Fixed;
     QString text;      // Fixed: the text; PageNumber: the text before the number
-    std::string field; // Field: the field's name (code page 1250)
+    std::string field; // Field: the field's name
     double left = 0;
     double top = 0;
     double width = 0;

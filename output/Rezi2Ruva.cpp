@@ -1,7 +1,7 @@
 #include "output/Rezi2Ruva.h"
 
 #include "output/MapiMail.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/DialogFont.h"
 #include "ui/FocusColour.h"
 #include "ui/ImageList.h"
@@ -44,7 +44,7 @@ QFont designFont() {
 }
 
 QPushButton* makeButton(QWidget* parent, const char* text, const char* name, QRect geometry) {
-    auto* button = new QPushButton(fromCp1250(text), parent);
+    auto* button = new QPushButton(fromTableText(text), parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
     return button;
@@ -95,7 +95,7 @@ Tfrm_Rezi2Ruva::Tfrm_Rezi2Ruva(TMemTable& table, const TMezoLista& columns, std:
 Tfrm_Rezi2Ruva::~Tfrm_Rezi2Ruva() = default;
 
 void Tfrm_Rezi2Ruva::createControls() {
-    Label1 = new QLabel(fromCp1250("Ment\xe9s helye"), this);
+    Label1 = new QLabel(fromTableText("Mentés helye"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(12, 12);
     Label1->adjustSize();
@@ -115,7 +115,7 @@ void Tfrm_Rezi2Ruva::createControls() {
     Image1->setPixmap(QPixmap(QStringLiteral(":/vemba/vemba.png"))
                           .scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-    CheckBox1 = new QCheckBox(fromCp1250("Ment\xe9s ut\xe1n megnyit\xe1s"), this);
+    CheckBox1 = new QCheckBox(fromTableText("Mentés után megnyitás"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(84, 56, 165, 17);
     CheckBox1->setChecked(true);
@@ -123,7 +123,7 @@ void Tfrm_Rezi2Ruva::createControls() {
     Button3 = makeButton(this, "E-Mail", "Button3", QRect(84, 88, 75, 25));
     Button1 = makeButton(this, "OK", "Button1", QRect(380, 88, 75, 25));
     Button1->setDefault(true);
-    Button2 = makeButton(this, "M\xe9gsem", "Button2", QRect(464, 88, 75, 25));
+    Button2 = makeButton(this, "Mégsem", "Button2", QRect(464, 88, 75, 25));
 
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));

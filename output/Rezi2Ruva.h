@@ -26,8 +26,7 @@ public:
     static constexpr int DesignWidth = 546;
     static constexpr int DesignHeight = 158;
     // The subject and the body of the mail.
-    static constexpr const char* MailText = "Html k\xfc"
-                                            "ld\xe9s";
+    static constexpr const char* MailText = "Html küldés";
 
     // A fixed file name writes there without asking; empty lets the user choose the file,
     // starting from Edit1's proposal in the documents folder (the home folder while there is
@@ -94,7 +93,7 @@ private:
 };
 
 // The HTML export: the columns are column lines (at most 50, "name;caption;width;",
-// code page 1250 like the title and subtitle). A column line that cannot be read fails
+// UTF-8 like the title and subtitle). A column line that cannot be read fails
 // before any window is shown. With an empty file name the dialog is shown modal to owner;
 // with one, the page is written there at once and opened, and a failure is thrown.
 void HtmlKiiras(TMemTable& table, const std::vector<std::string>& columns, const std::string& title,

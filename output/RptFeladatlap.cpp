@@ -1,7 +1,6 @@
 #include "output/RptFeladatlap.h"
 
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/OutputClock.h"
 #include "platform/SafeSave.h"
@@ -19,9 +18,13 @@ namespace {
 const QColor Grey(0x80, 0x80, 0x80);
 constexpr double MmPerInch = 25.4;
 
+// The design family first; where it is missing, the Liberation family with its metrics. Both
+// hold Latin, Greek and Cyrillic; a character of another script is taken from DejaVu.
 QFont designFont(const char* family, const char* standIn, double points, bool bold = false) {
     QFont font;
-    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn)});
+    const bool mono = std::string_view(standIn).ends_with("Mono");
+    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn),
+                      mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -124,7 +127,7 @@ ReportDefinition examDefinition(const QString& title) {
     report.pageFooter.texts = {
         footerText(Kind::Fixed, QStringLiteral("Vemba"), 1.3, ReportAlign::Left),
         footerText(Kind::PageNumber, QStringLiteral("oldal: "), 4.0, ReportAlign::Left),
-        footerText(Kind::Fixed, fromCp1250(Links::Honlap), 4.0, ReportAlign::Center),
+        footerText(Kind::Fixed, fromTableText(Links::Honlap), 4.0, ReportAlign::Center),
         footerText(Kind::Fixed, QStringLiteral("rptFeladatlap"), 4.0, ReportAlign::Right),
     };
     return report;
@@ -273,7 +276,7 @@ void TrptFeladatlap::writePdf(QIODevice& device) {
     QByteArray pdf = buffer.buffer();
     stampCreationDate(pdf, moment_);
     if (device.write(pdf) != pdf.size())
-        throw VembaError("Cannot write the PDF document. " + toCp1250(device.errorString()));
+        throw VembaError("Cannot write the PDF document. " + toTableText(device.errorString()));
 }
 
 void writeFeladatlapPdf(std::vector<ExamItem> items, const QString& title, bool key,

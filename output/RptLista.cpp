@@ -1,23 +1,27 @@
 #include "output/RptLista.h"
 
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/OutputClock.h"
 #include "platform/SafeSave.h"
+#include "platform/TableText.h"
 #include "ui/Links.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <string_view>
 
 namespace {
 
 const QColor Grey(0x80, 0x80, 0x80);
 
-// The design family first; where it is missing, the Liberation family with its metrics.
+// The design family first; where it is missing, the Liberation family with its metrics. Both
+// hold Latin, Greek and Cyrillic; a character of another script is taken from DejaVu.
 QFont designFont(const char* family, const char* standIn, double points, bool bold = false) {
     QFont font;
-    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn)});
+    const bool mono = std::string_view(standIn).ends_with("Mono");
+    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn),
+                      mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -91,7 +95,7 @@ ReportDefinition rptListaDefinition(const QString& title, const std::string& lef
         footerText(Kind::Fixed, QStringLiteral("Vemba"), 1.3, ReportAlign::Left),
         footerText(Kind::DateTime, {}, 1.3, ReportAlign::Right),
         footerText(Kind::PageNumber, QStringLiteral("oldal: "), 4.0, ReportAlign::Left),
-        footerText(Kind::Fixed, fromCp1250(Links::Honlap), 4.0, ReportAlign::Center),
+        footerText(Kind::Fixed, fromTableText(Links::Honlap), 4.0, ReportAlign::Center),
         footerText(Kind::Fixed, QStringLiteral("rptLista"), 4.0, ReportAlign::Right),
     };
     return report;
@@ -100,7 +104,7 @@ ReportDefinition rptListaDefinition(const QString& title, const std::string& lef
 TrptLista::TrptLista(TMemTable& table, const std::string& title, const std::string& leftField,
                      const std::string& rightField, const QDateTime& moment)
     : moment_(moment)
-    , definition_(rptListaDefinition(fromCp1250(title), leftField, rightField))
+    , definition_(rptListaDefinition(fromTableText(title), leftField, rightField))
     , records_(table)
     , layout_(layOutReport(definition_, records_, moment))
     , renderer_(definition_, layout_, records_) {}
@@ -137,7 +141,7 @@ void TrptLista::writePdf(QIODevice& device) {
     QByteArray pdf = buffer.buffer();
     stampCreationDate(pdf, moment_);
     if (device.write(pdf) != pdf.size())
-        throw VembaError("Cannot write the PDF document. " + toCp1250(device.errorString()));
+        throw VembaError("Cannot write the PDF document. " + toTableText(device.errorString()));
 }
 
 void writeListaPdf(TMemTable& table, const std::string& title, const std::string& leftField,

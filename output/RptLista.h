@@ -24,7 +24,7 @@ public:
     // The report's own title: the print job's name and the preview window's caption (UTF-8).
     static constexpr const char* ReportTitle = "Árlista nyomtatás";
 
-    // The title (code page 1250) is shown at the top of every page; the footer shows the
+    // The title is shown at the top of every page; the footer shows the
     // moment given.
     TrptLista(TMemTable& table, const std::string& title, const std::string& leftField,
               const std::string& rightField, const QDateTime& moment);

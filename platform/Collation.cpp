@@ -1,7 +1,7 @@
 #include "platform/Collation.h"
 
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
+#include "platform/TableText.h"
 
 #include <algorithm>
 #include <array>
@@ -20,26 +20,41 @@ struct SetCloser {
     void operator()(USet* set) const { uset_close(set); }
 };
 
-// Every byte of code page 1250 is one UTF-16 unit, so a table converts much faster than a
-// codec, which matters when a million keys are made.
-const std::array<char16_t, 256>& utf16Table() {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char c = char(b);
-            const QString s = fromCp1250(std::string_view(&c, 1));
-            t[size_t(b)] = s.size() == 1 ? char16_t(s.at(0).unicode()) : u'\uFFFD';
-        }
-        return t;
-    }();
-    return table;
-}
-
+// UTF-8 to UTF-16 by hand, with a quick path for ASCII: a million keys are made when a large
+// table is sorted. A byte that begins no valid sequence becomes U+FFFD.
 void toUtf16(std::string_view text, std::u16string& out) {
-    const auto& table = utf16Table();
     out.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        out[i] = table[static_cast<unsigned char>(text[i])];
+    size_t n = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out[n++] = char16_t(lead);
+            ++i;
+            continue;
+        }
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t code = lead & (0x7F >> length);
+        bool valid = length > 1 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            valid = (c & 0xC0) == 0x80;
+            code = (code << 6) | (c & 0x3F);
+        }
+        if (!valid || code > 0x10FFFF) {
+            out[n++] = u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out[n++] = char16_t(0xD800 + (code >> 10));
+            out[n++] = char16_t(0xDC00 + (code & 0x3FF));
+        } else {
+            out[n++] = char16_t(code);
+        }
+        i += length;
+    }
+    out.resize(n);
 }
 
 std::u16string& scratch(int which) {
@@ -73,14 +88,13 @@ CollatorPtr openCollator(const std::string& localeId, bool caseInsensitive) {
     throw VembaError("Invalid locale.");
 }
 
-// A contraction as code page 1250 text, or empty when it holds a character that the code page
-// lacks or when it is a single character (an accented letter is a contraction of its parts).
+// A contraction as table text, or empty when it is a single character (an accented letter is
+// a contraction of its parts).
 std::string contractionText(const UChar* units, int32_t length) {
     const QString nfc = QString::fromUtf16(units, length).normalized(QString::NormalizationForm_C);
-    if (nfc.size() < 2)
+    if (nfc.toUcs4().size() < 2)
         return {};
-    const std::string bytes = toCp1250(nfc);
-    return fromCp1250(bytes) == nfc ? bytes : std::string();
+    return toTableText(nfc);
 }
 
 } // namespace
@@ -122,7 +136,6 @@ void Collation::Engine::findContractions() {
         if (!text.empty())
             contractions.push_back(std::move(text));
     }
-    // Different code points (such as two middle dots) can give the same code page text.
     std::sort(contractions.begin(), contractions.end());
     contractions.erase(std::unique(contractions.begin(), contractions.end()), contractions.end());
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// Locale-aware comparison of code page 1250 text: the collation of the user's locale (or of
+// Locale-aware comparison of table text (UTF-8): the collation of the user's locale (or of
 // the locale given), optionally ignoring case. Ignoring case still tells accented letters from
 // plain ones ("a" differs from "á").
 //
@@ -51,7 +51,7 @@ public:
     };
     KeyBounds letterPrefixBounds(std::string_view text) const;
 
-    // The sequences of two or more code page 1250 characters that the locale sorts as one
+    // The sequences of two or more characters that the locale sorts as one
     // letter or as a letter of their own (such as "cs" or "dzs" in Hungarian), in every case
     // form the locale knows.
     const std::vector<std::string>& contractions() const;

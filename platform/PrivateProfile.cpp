@@ -1,9 +1,9 @@
 #include "platform/PrivateProfile.h"
 
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
+#include "platform/TableText.h"
 
 #include <QDebug>
 #include <QFile>
@@ -23,7 +23,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return fromCp1250(trimmed(a)).compare(fromCp1250(trimmed(b)), Qt::CaseInsensitive) == 0;
+    return fromTableText(trimmed(a)).compare(fromTableText(trimmed(b)), Qt::CaseInsensitive) == 0;
 }
 
 // One line of the file: where its text starts, how long the text is and how long it is with
@@ -170,9 +170,9 @@ private:
 
 // The system's reason follows the path when there is one.
 [[noreturn]] void throwWriteError(const QString& path, const QString& reason = QString()) {
-    std::string message = "Unable to write to " + toCp1250(path);
+    std::string message = "Unable to write to " + toTableText(path);
     if (!reason.isEmpty())
-        message += ". " + toCp1250(reason);
+        message += ". " + toTableText(reason);
     throw VembaError(message);
 }
 
@@ -184,7 +184,7 @@ bool refusedSpecialFile(const QString& path) {
     static QSet<QString> warned;
     if (!warned.contains(path)) {
         warned.insert(path);
-        qWarning().noquote() << fromCp1250(notRegularFileMessage(path));
+        qWarning().noquote() << fromTableText(notRegularFileMessage(path));
     }
     return true;
 }

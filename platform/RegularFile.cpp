@@ -1,7 +1,7 @@
 #include "platform/RegularFile.h"
 
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
+#include "platform/TableText.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@ bool isSpecialFile(const QString& path) {
 }
 
 std::string notRegularFileMessage(const QString& path) {
-    return "Nem szab\xe1lyos f\xe1jl: " + toCp1250(QDir::toNativeSeparators(path));
+    return "Nem szabályos fájl: " + toTableText(QDir::toNativeSeparators(path));
 }
 
 void requireRegularFile(const QString& path) {

@@ -10,7 +10,7 @@
 // file: a folder, a FIFO, a socket, a device.
 bool isSpecialFile(const QString& path);
 
-// The message of a refused path: "Nem szabályos fájl: PATH" (code page 1250).
+// The message of a refused path: "Nem szabályos fájl: PATH".
 std::string notRegularFileMessage(const QString& path);
 
 // Throws VembaError "Nem szabályos fájl: PATH" when the path names something other than a

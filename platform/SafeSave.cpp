@@ -1,8 +1,8 @@
 #include "platform/SafeSave.h"
 
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
 #include "platform/SaveBackup.h"
+#include "platform/TableText.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -212,6 +212,6 @@ void saveFileOrThrow(const QString& path, const std::function<void(QIODevice& de
     });
     if (failure)
         throw VembaError("Cannot create file \"" +
-                         toCp1250(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())) +
-                         "\". " + toCp1250(*failure));
+                         toTableText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())) +
+                         "\". " + toTableText(*failure));
 }

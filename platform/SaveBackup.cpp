@@ -1,6 +1,6 @@
 #include "platform/SaveBackup.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -165,9 +165,9 @@ std::vector<InterruptedSave> interruptedSaves(const QString& dataFolder) {
 }
 
 std::string interruptedSaveMessage(const InterruptedSave& save) {
-    return "Egy ment\xe9s megszakadt; az el\xf5z\xf5 v\xe1ltozat: " +
-           toCp1250(QDir::toNativeSeparators(save.copy)) + "\n" +
-           toCp1250(QDir::toNativeSeparators(save.target));
+    return "Egy mentés megszakadt; az előző változat: " +
+           toTableText(QDir::toNativeSeparators(save.copy)) + "\n" +
+           toTableText(QDir::toNativeSeparators(save.target));
 }
 
 void forgetInterruptedSave(const InterruptedSave& save) {

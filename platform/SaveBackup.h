@@ -42,7 +42,7 @@ struct InterruptedSave {
 std::vector<InterruptedSave> interruptedSaves(const QString& dataFolder);
 
 // "Egy mentés megszakadt; az előző változat: COPY", and the file it belongs to on the next
-// line (code page 1250).
+// line.
 std::string interruptedSaveMessage(const InterruptedSave& save);
 
 // Forgets the note once it was reported; the copy stays for the user.

@@ -1,7 +1,7 @@
 #include "progress/HaladasWindow.h"
 
 #include "output/FeladatlapNyomtatas.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "review/ReviewDb.h"
 #include "ui/MessageBoxes.h"
 #include "ui/WindowPlacement.h"

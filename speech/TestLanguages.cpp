@@ -1,7 +1,7 @@
 #include "speech/TestLanguages.h"
 
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
+#include "platform/TableText.h"
 #include "review/ReviewDb.h"
 #include "review/Sqlite.h"
 
@@ -35,7 +35,7 @@ void bind(sqlite::Statement& statement, int index, const std::optional<QString>&
 }
 
 [[noreturn]] void failWith(const QString& reason) {
-    throw VembaError(toCp1250(QStringLiteral("Vemba.db: ") + reason));
+    throw VembaError(toTableText(QStringLiteral("Vemba.db: ") + reason));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "ui/FileDialogs.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/MessageBoxes.h"
 
 #include <QCoreApplication>
@@ -69,7 +69,7 @@ bool runDialog(FileDialogSettings& settings, QWidget* owner, QFileDialog::Accept
     QFileDialog dialog(owner);
     dialog.setAcceptMode(mode);
     if (!settings.title.empty())
-        dialog.setWindowTitle(fromCp1250(settings.title));
+        dialog.setWindowTitle(fromTableText(settings.title));
     bool existing = mode == QFileDialog::AcceptOpen && settings.mustExist;
     dialog.setFileMode(existing ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -122,21 +122,22 @@ bool SaveFileDialog(FileDialogSettings& dialog, QWidget* owner) {
         if (!dialog.confirmOverwrite || !QFileInfo::exists(dialog.fileName))
             return true;
         const std::string caption =
-            dialog.title.empty() ? toCp1250(QCoreApplication::translate("QFileDialog", "Save As"))
-                                 : dialog.title;
+            dialog.title.empty()
+                ? toTableText(QCoreApplication::translate("QFileDialog", "Save As"))
+                : dialog.title;
         if (IgenNem(overwriteConfirmation(dialog.fileName), caption, owner))
             return true;
     }
 }
 
 std::string overwriteConfirmation(const QString& path) {
-    return toCp1250(
+    return toTableText(
         QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
             .arg(QFileInfo(path).fileName()));
 }
 
 QStringList qtNameFilters(const std::string& filter) {
-    const QStringList parts = fromCp1250(filter).split(QLatin1Char('|'));
+    const QStringList parts = fromTableText(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = patternList(parts.at(i + 1));

@@ -46,7 +46,7 @@ bool OpenFileDialog(FileDialogSettings& dialog, QWidget* owner);
 bool SaveFileDialog(FileDialogSettings& dialog, QWidget* owner);
 
 // The question before a file is replaced: Qt's own "%1 already exists. Do you want to replace
-// it?" in the loaded translation (code page 1250), with the file's name.
+// it?" in the loaded translation, with the file's name.
 std::string overwriteConfirmation(const QString& path);
 
 // The name filters of a "Description|patterns|..." filter in Qt's form, "Description (*.a)".

@@ -1,7 +1,7 @@
 #include "ui/GridSearchBox.h"
 
 #include "data/GridSearch.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ThemeDBGrid.h"
 
@@ -21,7 +21,7 @@ GridSearchBox::GridSearchBox(QWidget& window, QLineEdit& edit, TThemeDBGrid& gri
     edit_.installEventFilter(this);
     grid_.installEventFilter(this);
     connect(&edit_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { hooks_.search(toCp1250(text)); });
+            [this](const QString& text) { hooks_.search(toTableText(text)); });
     connect(&grid_, &TThemeDBGrid::titleClick, this, &GridSearchBox::titleClicked);
 }
 
@@ -48,15 +48,15 @@ bool GridSearchBox::eventFilter(QObject* watched, QEvent* event) {
 bool GridSearchBox::gridKeyPress(const QKeyEvent& key) {
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    const std::optional<char> typed = GridSearch::GridSearchKey(key.text());
+    const std::optional<std::string> typed = GridSearch::GridSearchKey(key.text());
     if (!typed)
         return false;
-    const std::string_view text(&*typed, 1);
+    const std::string_view text(*typed);
     edit_.setFocus();
-    if (edit_.text() == fromCp1250(text))
+    if (edit_.text() == fromTableText(text))
         hooks_.search(text);
     else
-        edit_.setText(fromCp1250(text));
+        edit_.setText(fromTableText(text));
     edit_.setCursorPosition(int(edit_.text().size()));
     return true;
 }

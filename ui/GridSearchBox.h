@@ -20,7 +20,7 @@ class TThemeDBGrid;
 class GridSearchBox : public QObject {
 public:
     struct Hooks {
-        // The search box's text changed (code page 1250).
+        // The search box's text changed.
         std::function<void(std::string_view text)> search;
         // A column title was clicked: sort on this field. A failure reaches the program-wide
         // error box.

@@ -1,6 +1,6 @@
 #include "ui/GridWindow.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "ui/ImageList.h"
 #include "ui/MenuBeallitas.h"
 #include "ui/MessageBoxes.h"
@@ -48,9 +48,9 @@ void addActionList(QWidget& target, const std::vector<QAction*>& list) {
 
 QAction* newGridAction(QWidget& window, const char* name, const char* caption, const char* hint,
                        int image, const QList<QKeySequence>& shortcuts) {
-    auto* action = new QAction(fromCp1250(caption), &window);
+    auto* action = new QAction(fromTableText(caption), &window);
     action->setObjectName(QLatin1String(name));
-    action->setToolTip(fromCp1250(hint));
+    action->setToolTip(fromTableText(hint));
     action->setIcon(ImageList::icon(image));
     action->setShortcuts(shortcuts);
     action->setShortcutContext(Qt::WindowShortcut);

@@ -1,6 +1,6 @@
 #include "ui/MessageBoxes.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -15,7 +15,7 @@
 namespace {
 
 std::string cp1250(const char* utf8) {
-    return toCp1250(QString::fromUtf8(utf8));
+    return toTableText(QString::fromUtf8(utf8));
 }
 
 QMessageBox::Icon iconOf(MessageBoxKind kind) {
@@ -89,7 +89,7 @@ int resultOf(QMessageBox::StandardButton pressed, MessageBoxKind kind) {
 class QtMessageBoxService final : public MessageBoxService {
 public:
     int show(const MessageBoxRequest& request) override {
-        QMessageBox box(iconOf(request.kind), fromCp1250(request.caption), fromCp1250(request.text),
+        QMessageBox box(iconOf(request.kind), fromTableText(request.caption), fromTableText(request.text),
                         buttonsOf(request.kind), request.owner);
         // The system's messages are plain text; one that happens to look like markup must
         // not be rendered as such.

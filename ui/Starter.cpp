@@ -1,6 +1,6 @@
 #include "ui/Starter.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -31,7 +31,7 @@ TStarter::TStarter(std::shared_ptr<TStarterOpener> opener)
     : opener_(std::move(opener)) {}
 
 void TStarter::Inditas() {
-    const int error = start(fromCp1250(command_));
+    const int error = start(fromTableText(command_));
     if (error != 0)
         failed(error);
 }
@@ -48,7 +48,7 @@ int TStarter::OpenDocument(const QString& path) {
 }
 
 std::string TStarter::OpenFailureMessage(const QString& path) {
-    return "Nem siker\xfclt megnyitni: " + toCp1250(QDir::toNativeSeparators(path));
+    return "Nem sikerült megnyitni: " + toTableText(QDir::toNativeSeparators(path));
 }
 
 void TStarter::failed(int error) {
@@ -73,13 +73,13 @@ int TStarter::start(const QString& command) {
 }
 
 int TStarter::startFile(const QString& path) {
-    const QString dir = fromCp1250(defaultDir_);
+    const QString dir = fromTableText(defaultDir_);
     const QFileInfo file(QDir(dir).filePath(path));
     if (!file.exists())
         return ErrorFileNotFound;
     if (!parameters_.empty() && file.isFile() && file.isExecutable()) {
         const QString workingDir = dir.isEmpty() ? file.absolutePath() : QDir(dir).absolutePath();
-        const QStringList arguments = QProcess::splitCommand(fromCp1250(parameters_));
+        const QStringList arguments = QProcess::splitCommand(fromTableText(parameters_));
         return opener_->StartProgram(file.absoluteFilePath(), arguments, workingDir)
                    ? 0
                    : ErrorNoAssociation;

@@ -1,6 +1,6 @@
 #include "ui/TableModel.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 
 #include <QBrush>
 
@@ -93,10 +93,10 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     const GridColumn& column = columns_[size_t(section)];
     if (!column.Title.empty())
-        return fromCp1250(column.Title);
+        return fromTableText(column.Title);
     if (const TField* f = field(section))
-        return fromCp1250(f->DisplayName());
-    return fromCp1250(column.FieldName);
+        return fromTableText(f->DisplayName());
+    return fromTableText(column.FieldName);
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
@@ -157,7 +157,7 @@ QVariant TableModel::displayValue(int row, int fieldIndex) const {
     if (const auto* number = std::get_if<std::int32_t>(&value))
         return QString::number(*number);
     if (const auto* text = std::get_if<std::string>(&value))
-        return fromCp1250(*text);
+        return fromTableText(*text);
     return {};
 }
 

@@ -84,15 +84,32 @@ std::string VarCsere(const TValue& value, char a, char b) {
 
 std::string FileNevTisztitas(std::string_view text) {
     constexpr std::string_view Hyphenated = " !\"#%&'*+/:?@\\";
-    std::string result(text);
-    for (char& c : result) {
-        auto byte = static_cast<unsigned char>(c);
-        if (Hyphenated.find(c) != std::string_view::npos)
-            c = '-';
-        else if (byte >= 0x81)
-            c = '_';
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a'); // only ASCII letters are left to lower
+    constexpr std::string_view Euro = "\u20ac";
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            if (Hyphenated.find(c) != std::string_view::npos)
+                result += '-';
+            else if (c >= 'A' && c <= 'Z')
+                result += char(c - 'A' + 'a'); // only ASCII letters are left to lower
+            else
+                result += c;
+            ++at;
+            continue;
+        }
+        // One '_' for each other character, whatever its length in bytes; the euro sign stays.
+        std::size_t length = 1;
+        while (at + length < text.size() &&
+               (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+            ++length;
+        if (byte < 0xC0)
+            length = 1;
+        const std::string_view character = text.substr(at, length);
+        result += character == Euro ? character : std::string_view("_");
+        at += length;
     }
     return result;
 }

@@ -23,9 +23,9 @@ double VarSzam(const TValue& value, double defaultValue);
 // The value as text with every character a replaced by b; empty text for null.
 std::string VarCsere(const TValue& value, char a, char b);
 
-// Makes a text usable as a file name: the characters " !\"#%&'*+/:?@\\" become '-', every byte
-// from 0x81 to 0xFF (the accented letters among them) becomes '_', and the result is put in
-// lower case. Everything else, '.' included, stays.
+// Makes a text usable as a file name: the characters " !\"#%&'*+/:?@\\" become '-', every
+// character beyond ASCII but the euro sign (the accented letters among them) becomes one '_',
+// and the result is put in lower case. Everything else, '.' included, stays.
 std::string FileNevTisztitas(std::string_view text);
 
 // Splits the text into lines (at CR, LF or CR LF; a break at the very end makes no extra

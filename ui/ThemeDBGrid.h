@@ -32,7 +32,7 @@ public:
     void SetDataSource(TMemTable* table);
     TMemTable* DataSource() const;
 
-    // One column per field name (code page 1250), titled by the field's display name.
+    // One column per field name, titled by the field's display name.
     void SetColumns(const std::vector<std::string>& fieldNames);
     int ColumnCount() const;
     const std::string& ColumnFieldName(int column) const;

@@ -28,6 +28,17 @@ QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// Types the text as a keyboard would; a key beyond ASCII is named by its capital letter.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+    }
+}
+
 class RecordingSink : public review::AnswerSink {
 public:
     void record(const review::Answer& answer) override { answers.push_back(answer); }
@@ -64,8 +75,8 @@ protected:
         table.Open();
         for (const auto& [nyelv1, nyelv2] : pairs) {
             table.Append();
-            table.SetFieldValue("nyelv1", cp(nyelv1));
-            table.SetFieldValue("nyelv2", cp(nyelv2));
+            table.SetFieldValue("nyelv1", std::string(nyelv1));
+            table.SetFieldValue("nyelv2", std::string(nyelv2));
             table.Post();
         }
         const QString path = dir.filePath(QStringLiteral("t.ask"));
@@ -103,6 +114,8 @@ TEST_F(AnswerModesTest, TypedAnswersByKeyboard) {
         {"eper", "strawberry", "strawbery", "Elírás", false, review::Rating::Hard, true},
         {"szilva", "plum", "pear", "Hibás", false, review::Rating::Again, false},
         {"dió", "walnut", "wlanut x", "Hibás", true, review::Rating::Good, true},
+        {"kutya", "собака", "Собака", "Pontos", false, review::Rating::Good, true},
+        {"szó", "λόγος", "λογος", "Ékezethiba", false, review::Rating::Hard, true},
     };
     std::vector<std::pair<const char*, const char*>> pairs;
     std::map<QString, const Plan*> planOf;
@@ -128,7 +141,7 @@ TEST_F(AnswerModesTest, TypedAnswersByKeyboard) {
         }
         ASSERT_EQ(QApplication::focusWidget(), box);
         EXPECT_TRUE(box->text().isEmpty());
-        QTest::keyClicks(box, u(plan.typed));
+        typeText(box, u(plan.typed));
         key(Qt::Key_Return);
         EXPECT_TRUE(text("VerdictLabel").contains(u(plan.verdict)))
             << text("VerdictLabel").toStdString();
@@ -146,7 +159,7 @@ TEST_F(AnswerModesTest, TypedAnswersByKeyboard) {
         key(Qt::Key_Return);
         known += plan.leaves ? 1 : 0;
         EXPECT_EQ(text("Label5"), QString::number(known));
-        EXPECT_EQ(text("Label6"), QString::number(5 - known));
+        EXPECT_EQ(text("Label6"), QString::number(int(std::size(plans)) - known));
         ASSERT_EQ(sink.answers.size(), recorded + 1);
         const review::Answer& answer = sink.answers.back();
         EXPECT_EQ(answer.question, u(plan.question));
@@ -162,7 +175,7 @@ TEST_F(AnswerModesTest, TypedAnswersByKeyboard) {
     key(Qt::Key_F2);
     EXPECT_EQ(text("Label6"), QStringLiteral("0"));
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, cp("Készen vagyunk...."));
+    EXPECT_EQ(boxes.shown()[0].text, "Készen vagyunk....");
 }
 
 TEST_F(AnswerModesTest, ChoiceByNumberKeys) {

@@ -142,9 +142,44 @@ INSTANTIATE_TEST_SUITE_P(Values, FontSize,
                                            FontSizeCase{"NotANumber", "nagy", 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Settings, LastFileIsCodePage1250Text) {
-    write(cp("[File]\r\nLastFile=/home/anna/Szótár/ő.ask\r\n"));
-    EXPECT_EQ(loaded().UtolsoFile, QStringLiteral(u"/home/anna/Szótár/ő.ask"));
+// Older settings files hold the path in code page 1250; a path the code page cannot hold is
+// kept as UTF-8. Either is read back by its bytes.
+TEST_F(Settings, LastFileIsReadAsUtf8WhenValidElseAsCodePage1250) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        QString path;
+    } cases[] = {
+        {"code page", cp("[File]\r\nLastFile=/home/anna/Szótár/ő.ask\r\n"),
+         QStringLiteral(u"/home/anna/Szótár/ő.ask")},
+        {"UTF-8", "[File]\r\nLastFile=/home/анна/λόγος/Szótár.ask\r\n",
+         QStringLiteral(u"/home/анна/λόγος/Szótár.ask")},
+        {"ASCII", "[File]\r\nLastFile=/tmp/a.ask\r\n", QStringLiteral("/tmp/a.ask")},
+    };
+    for (const auto& c : cases) {
+        write(c.bytes);
+        EXPECT_EQ(loaded().UtolsoFile, c.path) << c.name;
+    }
+}
+
+TEST_F(Settings, LastFileIsWrittenInTheCodePageWhenItFitsElseAsUtf8) {
+    const struct {
+        QString path;
+        std::string line;
+    } cases[] = {
+        {QStringLiteral(u"/home/anna/Szótár/ő.ask"), cp("LastFile=/home/anna/Szótár/ő.ask")},
+        {QStringLiteral(u"/home/\u65e5/привет 😀.ask"), "LastFile=/home/日/привет 😀.ask"},
+        {QStringLiteral(u"/home/Szótár/ж.ask"), "LastFile=/home/Szótár/ж.ask"},
+    };
+    for (const auto& c : cases) {
+        write("");
+        TBeall beall;
+        beall.UtolsoFile = c.path;
+        BeallitasMentes(beall, values.BeallitasFile);
+        EXPECT_EQ(readAll(values.BeallitasFile).toStdString(),
+                  "[Font]\r\nSize=9\r\n[File]\r\n" + c.line + "\r\n");
+        EXPECT_EQ(loaded().UtolsoFile, c.path) << "survives a restart";
+    }
 }
 
 TEST_F(Settings, SavingWritesSizeAndLastFileButNotTheCounters) {
@@ -161,13 +196,6 @@ TEST_F(Settings, SavingWritesSizeAndLastFileButNotTheCounters) {
     TBeall back = loaded();
     EXPECT_EQ(back.BetuMeret, 11);
     EXPECT_EQ(back.UtolsoFile, beall.UtolsoFile);
-}
-
-TEST_F(Settings, PathOutsideTheCodePageComesBackWithQuestionMarks) {
-    TBeall beall;
-    beall.UtolsoFile = QStringLiteral(u"/home/\u65e5/a.ask");
-    BeallitasMentes(beall, values.BeallitasFile);
-    EXPECT_EQ(loaded().UtolsoFile, QStringLiteral("/home/?/a.ask"));
 }
 
 TEST_F(Settings, SavingIntoAMissingFolderRaisesTheWriteError) {

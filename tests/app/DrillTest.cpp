@@ -4,8 +4,8 @@
 #include "app/Random.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
 #include "platform/SeedClock.h"
+#include "platform/TableText.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
@@ -97,7 +97,7 @@ std::vector<std::int32_t> keys(const TMemTable& table) {
 }
 
 std::string hint() {
-    return cp("Enter a következő szóért");
+    return "Enter a következő szóért";
 }
 
 class DrillTest : public ::testing::Test {
@@ -231,7 +231,7 @@ TEST_F(DrillTest, DrillsTheWholeTestToTheEnd) {
     EXPECT_TRUE(drill.aMegnezemEnabled());
     EXPECT_TRUE(drill.aJohetaKovetkezoEnabled());
     EXPECT_EQ(drill.StatusPanelText(0), QStringLiteral("fruits.ask"));
-    EXPECT_EQ(drill.StatusPanelText(1), fromCp1250(hint()));
+    EXPECT_EQ(drill.StatusPanelText(1), fromTableText(hint()));
     EXPECT_EQ(beall.UtolsoFile, path);
     EXPECT_TRUE(drill.SpeedButton2Bold());
     EXPECT_FALSE(drill.SpeedButton3Bold());
@@ -277,7 +277,7 @@ TEST_F(DrillTest, DrillsTheWholeTestToTheEnd) {
     EXPECT_FALSE(drill.aMegnezemEnabled());
     EXPECT_FALSE(drill.aJohetaKovetkezoEnabled());
     EXPECT_EQ(finishedCount, 1);
-    EXPECT_EQ(finishedMessage, cp("Készen vagyunk...."));
+    EXPECT_EQ(finishedMessage, "Készen vagyunk....");
     EXPECT_TRUE(drill.Tbl().Active());
     EXPECT_EQ(drill.Tbl().RecordCount(), 0);
 
@@ -401,7 +401,7 @@ TEST_F(DrillTest, AppendingAddsTheFileToThePairsStillToLearn) {
     EXPECT_EQ(beall.Tudom, 0);
     EXPECT_EQ(beall.NemTudom, 4);
     EXPECT_EQ(drill.StatusPanelText(0), QStringLiteral("b.ask"));
-    EXPECT_EQ(drill.StatusPanelText(1), fromCp1250(hint()));
+    EXPECT_EQ(drill.StatusPanelText(1), fromTableText(hint()));
     EXPECT_EQ(beall.UtolsoFile, second);
     EXPECT_TRUE(drill.CommandsEnabled());
     EXPECT_FALSE(drill.Tbl1().Active());
@@ -593,6 +593,21 @@ TEST_F(DrillTest, CardFontSizeFollowsTheLengthOfEachSide) {
         EXPECT_EQ(drill.DBText1FontSize(), row.questionSize);
         EXPECT_EQ(drill.DBText2FontSize(), row.answerSize);
     }
+}
+
+// Cyrillic and Greek letters take two bytes each, yet count as one character.
+TEST_F(DrillTest, CardFontSizeCountsCharactersNotBytes) {
+    auto times = [](int n, const std::string& c) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += c;
+        return s;
+    };
+    drill.TesztMegnyitas(
+        writeTest(dir, QStringLiteral("sizes.ask"), {{times(48, "ж"), times(60, "λ") + "😀"}}),
+        false);
+    EXPECT_EQ(drill.DBText1FontSize(), 18);
+    EXPECT_EQ(drill.DBText2FontSize(), 12);
 }
 
 TEST_F(DrillTest, FontSizesFollowThePairThatBecomesCurrent) {

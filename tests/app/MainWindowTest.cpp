@@ -14,8 +14,9 @@
 #include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SaveBackup.h"
-#include "support/Faults.h"
+#include "platform/TableText.h"
 #include "speech/RecordingSpeaker.h"
+#include "support/Faults.h"
 #include "support/PdfText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
@@ -79,8 +80,8 @@ QString writeTest(const QTemporaryDir& dir, const QString& name, const std::vect
     table.Open();
     for (const Pair& pair : pairs) {
         table.Append();
-        table.SetFieldValue("nyelv1", cp(pair.nyelv1));
-        table.SetFieldValue("nyelv2", cp(pair.nyelv2));
+        table.SetFieldValue("nyelv1", pair.nyelv1);
+        table.SetFieldValue("nyelv2", pair.nyelv2);
         table.Post();
     }
     const QString path = dir.filePath(name);
@@ -427,7 +428,7 @@ TEST_F(MainWindowTest, DrillRunWithKeysOnly) {
     EXPECT_EQ(text("DBText1"), QString());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Information);
-    EXPECT_EQ(boxes.shown()[0].text, cp("Készen vagyunk...."));
+    EXPECT_EQ(boxes.shown()[0].text, "Készen vagyunk....");
     EXPECT_EQ(boxes.shown()[0].owner, window.get());
     for (const char* name : {"aEztMarTudom", "aMegnezem", "aJohetaKovetkezo"})
         EXPECT_FALSE(window->action(name)->isEnabled()) << name;
@@ -469,7 +470,7 @@ TEST_F(MainWindowTest, OpenAndAppendShareOneDialog) {
     const FileDialogSettings& firstShown = dialogs.shown()[0].settings;
     EXPECT_EQ(dialogs.shown()[0].kind, ScriptedFileDialogs::Kind::Open);
     EXPECT_EQ(firstShown.fileName, dir.filePath(QStringLiteral("Ask/elso.ask")));
-    EXPECT_EQ(firstShown.filter, cp("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
+    EXPECT_EQ(firstShown.filter, "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*");
     EXPECT_EQ(bareExtension(firstShown.defaultExtension), QStringLiteral("ask"));
     EXPECT_TRUE(firstShown.mustExist);
     EXPECT_EQ(dialogs.shown()[1].settings.fileName, a);
@@ -583,11 +584,9 @@ TEST(SqlExport, QuotesAndEmptyFields) {
         std::string quoted;
     };
     const Row rows[] = {
-        {"plain", "alma", "'alma'"},
-        {"empty", "", "''"},
-        {"only_quote", "'", "''''"},
-        {"two_quotes", "a''b", "'a''''b'"},
-        {"accented", cp("körte"), "'" + cp("körte") + "'"},
+        {"plain", "alma", "'alma'"},      {"empty", "", "''"},
+        {"only_quote", "'", "''''"},      {"two_quotes", "a''b", "'a''''b'"},
+        {"accented", "körte", "'körte'"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(SQLQuoted(row.text), row.quoted) << row.name;
@@ -695,7 +694,7 @@ TEST_F(MainWindowTest, NyomtatWithoutAPrinterSaysSo) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
     EXPECT_EQ(boxes.shown()[0].owner, window.get());
-    EXPECT_TRUE(fromCp1250(boxes.shown()[0].text).startsWith(u("Nincs beállított nyomtató.")));
+    EXPECT_TRUE(fromTableText(boxes.shown()[0].text).startsWith(u("Nincs beállított nyomtató.")));
 }
 
 // "Nyomtatási kép" shows the preview over the window; the drill stays on its pair.
@@ -721,7 +720,7 @@ TEST_F(MainWindowTest, NyomtatasiKepShowsThePreviewAndKeepsTheDrillsPair) {
     EXPECT_EQ(owner, window.get());
     TMemTable& table = window->drill().Tbl();
     EXPECT_EQ(table.RecNo(), 1);
-    EXPECT_EQ(text("DBText1"), fromCp1250(table.FieldByName("nyelv1").AsString()));
+    EXPECT_EQ(text("DBText1"), fromTableText(table.FieldByName("nyelv1").AsString()));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -816,7 +815,7 @@ TEST_F(MainWindowTest, OutputsLeaveTheDrillWhereItWas) {
     // Enter goes on from the pair the drill was on.
     window->runCommand([this] { window->drill().FormKeyPress('\r'); });
     const TMemTable& table = window->drill().Tbl();
-    EXPECT_EQ(text("DBText1"), fromCp1250(std::get<std::string>(
+    EXPECT_EQ(text("DBText1"), fromTableText(std::get<std::string>(
                                    table.ValueAt(2, table.FieldByName("nyelv2").Index()))));
 }
 
@@ -1008,10 +1007,10 @@ TEST_F(MainWindowTest, FilesThatAreNoTestLeaveTheDrillAsItWas) {
         QString path;
         std::string message;
     } cases[] = {
-        {picture, "A f\xe1jl nem Vemba-teszt: " + toCp1250(picture)},
-        {empty, "A f\xe1jl nem Vemba-teszt: " + toCp1250(empty)},
-        {cut, "A f\xe1jl s\xe9r\xfclt: " + toCp1250(cut)},
-        {QStringLiteral("/dev/zero"), "Nem szab\xe1lyos f\xe1jl: /dev/zero"},
+        {picture, "A fájl nem Vemba-teszt: " + toTableText(picture)},
+        {empty, "A fájl nem Vemba-teszt: " + toTableText(empty)},
+        {cut, "A fájl sérült: " + toTableText(cut)},
+        {QStringLiteral("/dev/zero"), "Nem szabályos fájl: /dev/zero"},
     };
     for (const auto& c : cases) {
         boxes.clear();
@@ -1034,8 +1033,8 @@ TEST_F(MainWindowTest, AnInterruptedSaveIsReportedOnceAtTheNextStart) {
     window->reportInterruptedSaves();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
-    EXPECT_EQ(boxes.shown()[0].text, "Egy ment\xe9s megszakadt; az el\xf5z\xf5 v\xe1ltozat: " +
-                                         toCp1250(backup->copy()) + "\n" + toCp1250(target));
+    EXPECT_EQ(boxes.shown()[0].text, "Egy mentés megszakadt; az előző változat: " +
+                                         toTableText(backup->copy()) + "\n" + toTableText(target));
     EXPECT_EQ(readAll(backup->copy()), "old") << "the copy stays for the user";
 
     boxes.clear();
@@ -1371,7 +1370,7 @@ TEST_F(MainWindowTest, AnswersAreLoggedAndTheDueCardsDrilledLater) {
     key(Qt::Key_F2);
     EXPECT_EQ(text("LabelEsedekes"), u("Esedékes ma: 0"));
     key(Qt::Key_M, Qt::ControlModifier);
-    EXPECT_EQ(fromCp1250(boxes.shown().back().text), u("Ma nincs több esedékes szó."));
+    EXPECT_EQ(fromTableText(boxes.shown().back().text), u("Ma nincs több esedékes szó."));
 }
 
 // The editor opened from the main window saves into the drilled test: the changed pair's card
@@ -1419,7 +1418,7 @@ TEST_F(MainWindowTest, ADamagedLogIsPutAsideAndSaidOnce) {
     EXPECT_TRUE(boxes.shown().empty());
     showActive();
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(fromCp1250(boxes.shown()[0].text).contains(QStringLiteral("Vemba.db.hibas-")));
+    EXPECT_TRUE(fromTableText(boxes.shown()[0].text).contains(QStringLiteral("Vemba.db.hibas-")));
     EXPECT_NE(window->reviewLog().database(), nullptr);
 }
 

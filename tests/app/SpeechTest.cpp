@@ -74,8 +74,8 @@ protected:
         table.Open();
         for (const auto& [first, second] : Pairs) {
             table.Append();
-            table.SetFieldValue("nyelv1", cp(first));
-            table.SetFieldValue("nyelv2", cp(second));
+            table.SetFieldValue("nyelv1", std::string(first));
+            table.SetFieldValue("nyelv2", std::string(second));
             table.Post();
         }
         const QString path = dir.filePath(QString::fromLatin1(name));

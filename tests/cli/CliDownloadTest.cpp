@@ -4,7 +4,7 @@
 #include "data/CsvStreamFormat.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/HttpTestServer.h"
 #include "support/TestFiles.h"
 
@@ -30,10 +30,10 @@ QByteArray catalogue() {
                                 {"német", "", "http://h/c.ask"}};
     for (const auto& entry : entries) {
         table.Append();
-        table.SetFieldValue("nyelv", cp(entry[0]));
+        table.SetFieldValue("nyelv", std::string(entry[0]));
         if (*entry[1] != '\0')
-            table.SetFieldValue("nev", cp(entry[1]));
-        table.SetFieldValue("link", cp(entry[2]));
+            table.SetFieldValue("nev", std::string(entry[1]));
+        table.SetFieldValue("link", std::string(entry[2]));
         table.Post();
     }
     QBuffer buffer;

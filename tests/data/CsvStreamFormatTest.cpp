@@ -2,6 +2,7 @@
 
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
+#include "platform/Cp1250.h"
 #include "support/Faults.h"
 #include "support/TestFiles.h"
 
@@ -164,7 +165,7 @@ TEST(CsvStreamFormatSave, DrillTableWritesTheReferenceFile) {
     DefineDrillFields(table);
     table.Open();
     addRecord(table, {97, "alma", "apple"});
-    addRecord(table, {812, cp("körte"), "pear"});
+    addRecord(table, {812, "körte", "pear"});
 
     EXPECT_EQ(save(table), fixture("drill.ask"));
 }
@@ -174,7 +175,7 @@ TEST(CsvStreamFormatSave, EditorTableWritesTheReferenceFile) {
     DefineEditorFields(table);
     table.Open();
     addRecord(table, {{}, "alma", "apple", 1, {}});
-    addRecord(table, {{}, cp("körte"), "pear", 1, {}});
+    addRecord(table, {{}, "körte", "pear", 1, {}});
 
     EXPECT_EQ(save(table), fixture("editor.ask"));
 }
@@ -183,7 +184,7 @@ TEST(CsvStreamFormatSave, WritesTheCurrentOrderWithoutMovingTheCursorOrFiringEve
     TMemTable table("Tbl");
     DefineDrillFields(table);
     table.Open();
-    addRecord(table, {812, cp("körte"), "pear"});
+    addRecord(table, {812, "körte", "pear"});
     addRecord(table, {97, "alma", "apple"});
     table.SortOn("sorszam");
     table.First();
@@ -203,7 +204,7 @@ TEST(CsvStreamFormatSave, CatalogueTableWritesItsFieldsAndLabels) {
     TMemTable table("Tbl");
     DefineCatalogueFields(table);
     table.Open();
-    addRecord(table, {"angol", cp("Első lecke"), "http://x/1.ask"});
+    addRecord(table, {"angol", "Első lecke", "http://x/1.ask"});
 
     const std::string expected =
         AskText()
@@ -221,17 +222,17 @@ TEST(CsvStreamFormatLoad, ReferenceFilesGiveBackTheirTables) {
     DefineEditorFields(drill); // replaced by the file's fields
     load(drill, fixture("drill.ask"));
     EXPECT_EQ(fieldNames(drill), (std::vector<std::string>{"sorszam", "nyelv1", "nyelv2"}));
-    EXPECT_EQ(rows(drill), (std::vector<Row>{{97, "alma", "apple"}, {812, cp("körte"), "pear"}}));
+    EXPECT_EQ(rows(drill), (std::vector<Row>{{97, "alma", "apple"}, {812, "körte", "pear"}}));
     EXPECT_EQ(save(drill), fixture("drill.ask"));
 
     TMemTable editor("Tbl");
     DefineDrillFields(editor);
     load(editor, fixture("editor.ask"));
-    EXPECT_EQ(editor.Fields(2).DisplayLabel(), cp("Második nyelv"));
-    EXPECT_EQ(editor.Fields(3).DisplayLabel(), cp("Hányszor?"));
+    EXPECT_EQ(editor.Fields(2).DisplayLabel(), "Második nyelv");
+    EXPECT_EQ(editor.Fields(3).DisplayLabel(), "Hányszor?");
     EXPECT_EQ(editor.Fields(4).DisplayLabel(), "");
     EXPECT_EQ(rows(editor),
-              (std::vector<Row>{{{}, "alma", "apple", 1, {}}, {{}, cp("körte"), "pear", 1, {}}}));
+              (std::vector<Row>{{{}, "alma", "apple", 1, {}}, {{}, "körte", "pear", 1, {}}}));
     EXPECT_EQ(save(editor), fixture("editor.ask"));
 }
 
@@ -272,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenValue{"percent_escaped", "50%", R"("50%%")"},
         WrittenValue{"cr_lf_escaped", "a\r\nb", R"("a%c%nb")"},
         WrittenValue{"escape_lookalike", "%c", R"("%%c")"},
-        WrittenValue{"accented_bytes_unchanged", cp("őŐűŰ"), "\"" + cp("őŐűŰ") + "\""},
+        WrittenValue{"accented_letters_in_the_code_page", "őŐűŰ", "\"" + cp("őŐűŰ") + "\""},
         WrittenValue{"negative_number", -42, R"("-42")"},
         WrittenValue{"smallest_number", std::int32_t(-2147483647 - 1), R"("-2147483648")"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -510,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CsvStreamFormatFieldDefinition,
     ::testing::Values(
         FieldDefinition{"as_written", R"(szo=String,25,"Szó","",25,Data,"")", "szo", T::String, 25,
-                        cp("Szó"), "", 25, K::Data, ""},
+                        "Szó", "", 25, K::Data, ""},
         FieldDefinition{"label_equal_to_name_is_empty", R"(n=Integer,0,"n","",10,Data,"")", "n",
                         T::Integer, 0, "", "", 10, K::Data, ""},
         FieldDefinition{"flags_and_all_texts",
@@ -674,8 +675,8 @@ TEST(CsvStreamFormatLoad, EditorFileGivesTheDrillTableFiveFieldsAndDrillFileGive
     DefineDrillFields(drill);
     load(drill, fixture("editor.ask"));
     EXPECT_EQ(drill.FieldCount(), 5);
-    EXPECT_EQ(drill.FieldByName("nyelv1").DisplayName(), cp("Első nyelv"));
-    EXPECT_EQ(drill.FieldByName("hanyszor").DisplayName(), cp("Hányszor?"));
+    EXPECT_EQ(drill.FieldByName("nyelv1").DisplayName(), "Első nyelv");
+    EXPECT_EQ(drill.FieldByName("hanyszor").DisplayName(), "Hányszor?");
 
     TMemTable editor("Tbl");
     DefineEditorFields(editor);
@@ -850,8 +851,12 @@ TEST(CsvStreamFormatLoad, FailureInsideTheDefinitionsKeepsTheFieldsAlreadyDefine
 
 class TableGenerator {
 public:
+    // Even seeds make tables whose every text has a code page form.
     explicit TableGenerator(unsigned seed)
-        : random_(seed) {}
+        : random_(seed)
+        , codePageOnly_(seed % 2 == 0) {}
+
+    bool codePageOnly() const { return codePageOnly_; }
 
     void define(TMemTable& table) {
         std::vector<std::string> displayNames;
@@ -918,26 +923,46 @@ private:
         return pick(0, 6) == 0 ? std::string() : someText(pick(1, 300), true);
     }
 
+    // Characters of every kind the format meets: its own special ones, the code page's
+    // letters and signs (the five unassigned bytes' control characters included) and, when
+    // the table may need UTF-8, letters of other scripts and a character beyond 16 bits.
+    static const std::vector<std::string>& characters(bool codePageOnly) {
+        static const auto make = [](bool onlyCodePage) {
+            std::vector<std::string> all;
+            for (char c : std::string("%\",; \t'=cn0"))
+                all.emplace_back(1, c);
+            for (int b = 0x80; b <= 0xFF; ++b) {
+                const char c = char(b);
+                all.push_back(fromCp1250(std::string_view(&c, 1)).toStdString());
+            }
+            if (!onlyCodePage)
+                for (const char* other : {"ж", "Я", "λ", "Ω", "ñ", "ç", "中", "😀", "e\u0301"})
+                    all.emplace_back(other);
+            return all;
+        };
+        static const std::vector<std::string> codePage = make(true), any = make(false);
+        return codePageOnly ? codePage : any;
+    }
+
     std::string someText(int length, bool lineBreaks) {
-        static const std::string special = std::string("%\",; \t'=cn0") + cp("őŰáé");
+        const auto& chars = characters(codePageOnly_);
         std::string text;
         for (int i = 0; i < length; ++i) {
             const int kind = pick(0, 9);
-            if (kind < 4)
+            if (kind < 5)
                 text += char(pick('a', 'z'));
-            else if (kind < 7)
-                text += special[std::size_t(pick(0, int(special.size()) - 1))];
             else if (kind < 8 && lineBreaks)
                 text += "\r\n"[pick(0, 1)];
             else if (kind < 9 && lineBreaks && pick(0, 5) == 0)
                 text += '\0';
             else
-                text += char(pick(0x80, 0xFF));
+                text += chars[std::size_t(pick(0, int(chars.size()) - 1))];
         }
         return text;
     }
 
     std::mt19937 random_;
+    bool codePageOnly_;
 };
 
 void expectSameFields(const TMemTable& loaded, const TMemTable& saved) {
@@ -983,6 +1008,9 @@ TEST(CsvStreamFormatRoundTrip, GeneratedTablesComeBackUnchanged) {
         if (generate.coin())
             saved.SortOn("f0", generate.coin() ? TOptions(TOption::CaseInsensitive) : TOptions());
         const std::string bytes = save(saved);
+        if (generate.codePageOnly()) {
+            EXPECT_NE(bytes.rfind("\xEF\xBB\xBF", 0), 0u) << "a code page table has no mark";
+        }
 
         TMemTable loaded("Tbl");
         DefineDrillFields(loaded);
@@ -1023,7 +1051,7 @@ TEST_F(CsvStreamFormatFile, SaveAndLoadThroughFiles) {
     DefineDrillFields(table);
     table.Open();
     addRecord(table, {97, "alma", "apple"});
-    addRecord(table, {812, cp("körte"), "pear"});
+    addRecord(table, {812, "körte", "pear"});
     writeAll(path("teszt.ask"),
              "old content that is longer than the new file ....................");
     table.SaveToFile(path("teszt.ask"));
@@ -1083,7 +1111,7 @@ TEST_F(CsvStreamFormatFile, AWritableFileInAReadOnlyFolderIsSaved) {
     DefineDrillFields(table);
     table.Open();
     addRecord(table, {97, "alma", "apple"});
-    addRecord(table, {812, cp("körte"), "pear"});
+    addRecord(table, {812, "körte", "pear"});
     writeAll(path("teszt.ask"),
              "old content that is longer than the new file ....................");
     ReadOnlyFolder readOnly(dir_.path());
@@ -1103,7 +1131,7 @@ TEST_F(CsvStreamFormatFile, LoadOfAMissingFileOrAFolderReportsTheFullPath) {
     EXPECT_GT(missing.size(), start.size());
     // Anything but a regular file is refused before it is opened.
     EXPECT_EQ(failure([&] { table.LoadFromFile(dir_.path()); }),
-              "Nem szab\xe1lyos f\xe1jl: " + full(dir_.path()));
+              "Nem szabályos fájl: " + full(dir_.path()));
     EXPECT_EQ(table.FieldCount(), 3);
 }
 
@@ -1129,3 +1157,71 @@ TEST(CsvStreamFormatSave, DeviceRefusingWritesFails) {
 }
 
 } // namespace
+
+// ---- encodings: code page files stay code page, anything else is UTF-8 with its mark ------
+
+struct TextRoundTrip {
+    const char* name;
+    std::string file;    // as read
+    std::string nyelv1;  // the value the table holds (UTF-8)
+    std::string written; // as written again
+};
+
+void PrintTo(const TextRoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CsvStreamFormatEncoding : public ::testing::TestWithParam<TextRoundTrip> {};
+
+const std::string Head = "\"nyelv1\",\"nyelv2\",\r\n";
+const std::string Mark = "\xEF\xBB\xBF";
+
+TEST_P(CsvStreamFormatEncoding, ReadsAndWritesByTheMarkAndTheTableText) {
+    TMemTable table;
+    table.AddField("nyelv1", TFieldType::String, 255);
+    table.AddField("nyelv2", TFieldType::String, 255);
+    table.Open();
+    load(table, GetParam().file);
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.FieldByName("nyelv1").AsString(), GetParam().nyelv1);
+    const std::string again = save(table);
+    EXPECT_EQ(again.substr(again.find(Head)),
+              GetParam().written.substr(GetParam().written.find(Head)));
+    EXPECT_EQ(again.starts_with(Mark), GetParam().written.starts_with(Mark));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvStreamFormatEncoding,
+    ::testing::Values(TextRoundTrip{"CodePageByteForByte", Head + "\"\xF5r\xFClt\",\"mad\",\r\n",
+                                    "őrült", Head + "\"\xF5r\xFClt\",\"mad\",\r\n"},
+                      // The five bytes the code page leaves unassigned come back as they were.
+                      TextRoundTrip{"UnassignedCodePageBytesKept",
+                                    Head + "\"a\x81\x98\",\"b\",\r\n", "a\xC2\x81\xC2\x98",
+                                    Head + "\"a\x81\x98\",\"b\",\r\n"},
+                      TextRoundTrip{"Utf8ByteForByte", Mark + Head + "\"привет\",\"szia\",\r\n",
+                                    "привет", Mark + Head + "\"привет\",\"szia\",\r\n"},
+                      TextRoundTrip{"HungarianOnlyUtf8WrittenAsCodePage",
+                                    Mark + Head + "\"tűz\",\"fire\",\r\n", "tűz",
+                                    Head + "\"t\xFBz\",\"fire\",\r\n"},
+                      TextRoundTrip{"InvalidUtf8BecomesReplacementCharacter",
+                                    Mark + Head + "\"a\xFF\xC3\",\"λόγος\",\r\n", "a\uFFFD\uFFFD",
+                                    Mark + Head + "\"a\uFFFD\uFFFD\",\"λόγος\",\r\n"},
+                      TextRoundTrip{"EscapesWorkOnUtf8", Mark + Head + "\"я%%%cж\",\"x\",\r\n",
+                                    "я%\rж", Mark + Head + "\"я%%%cж\",\"x\",\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvStreamFormatEncoding, SizeCountsCharactersAndNeverCutsInsideOne) {
+    TMemTable table;
+    table.AddField("nyelv1", TFieldType::String, 255);
+    table.AddField("nyelv2", TFieldType::String, 255);
+    table.Open();
+    std::string exact;
+    std::string longer;
+    for (int i = 0; i < 255; ++i)
+        exact += "ж";
+    for (int i = 0; i < 300; ++i)
+        longer += "ж";
+    load(table, Mark + Head + "\"" + exact + "\",\"" + longer + "\",\r\n");
+    EXPECT_EQ(table.FieldByName("nyelv1").AsString(), exact);
+    EXPECT_EQ(table.FieldByName("nyelv2").AsString(), exact);
+}

@@ -3,8 +3,7 @@
 
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
-#include "support/TestFiles.h"
+#include "platform/TableText.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -16,6 +15,23 @@ namespace {
 constexpr int Number = 0;
 constexpr int First = 1;
 constexpr int Second = 2;
+
+bool startsCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+std::size_t characterCount(const std::string& text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), startsCharacter));
+}
+
+// The first n characters of UTF-8 text, never a part of one.
+std::string firstCharacters(const std::string& text, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at)
+        if (startsCharacter(text[at]) && seen++ == n)
+            break;
+    return text.substr(0, at);
+}
 
 // Random Hungarian-looking words: accented vowels, the digraphs and trigraph and their
 // doubled forms, letters in either case, and words that extend other words.
@@ -42,12 +58,12 @@ public:
         if (kind == 0)
             return word();
         if (kind == 1)
-            return cp(Tails[pick(std::size(Tails))]);
+            return Tails[pick(std::size(Tails))];
         if (words.empty())
             return {};
         std::string w = words[pick(words.size())];
         if (kind < 8)
-            w.resize(pick(w.size() + 1));
+            w = firstCharacters(w, pick(characterCount(w) + 1));
         return recase(w);
     }
 
@@ -55,7 +71,7 @@ public:
         const size_t how = pick(4);
         if (how == 0)
             return w;
-        QString text = fromCp1250(w);
+        QString text = fromTableText(w);
         if (how == 1)
             text = text.toUpper();
         else if (how == 2 && !text.isEmpty())
@@ -63,7 +79,7 @@ public:
         else
             for (auto& ch : text)
                 ch = chance(50) ? ch.toUpper() : ch.toLower();
-        return toCp1250(text);
+        return toTableText(text);
     }
 
     bool chance(int percent) { return int(pick(100)) < percent; }
@@ -71,7 +87,7 @@ public:
 
 private:
     std::string piece() {
-        std::string p = cp(Pieces[pick(std::size(Pieces))]);
+        std::string p = Pieces[pick(std::size(Pieces))];
         return chance(15) ? recase(p) : p;
     }
 
@@ -126,7 +142,7 @@ protected:
                 continue;
             std::string text = std::get<std::string>(v);
             if (partial)
-                text = text.substr(0, value.size());
+                text = firstCharacters(text, characterCount(value));
             if (collation.compare(text, value, ignoreCase) == 0)
                 return row + 1;
         }
@@ -148,10 +164,10 @@ protected:
                 const std::optional<int> expected = scan(value, options);
                 const bool found = table.Locate("nyelv1", value, options);
                 ASSERT_EQ(found, expected.has_value())
-                    << "value '" << fromCp1250(value).toStdString() << "' options " << int(options)
-                    << " expected row " << expected.value_or(-1);
+                    << "value '" << value << "' options " << int(options) << " expected row "
+                    << expected.value_or(-1);
                 ASSERT_EQ(table.RecNo(), expected.value_or(before))
-                    << "value '" << fromCp1250(value).toStdString() << "' options " << int(options);
+                    << "value '" << value << "' options " << int(options);
             }
         }
     }
@@ -287,10 +303,10 @@ protected:
         if (number)
             table.Fields(Number).SetAsInteger(*number);
         if (text)
-            table.Fields(First).SetAsString(cp(text));
+            table.Fields(First).SetAsString(text);
         table.Post();
     }
-    std::string current() const { return fromCp1250(table.Fields(First).AsString()).toStdString(); }
+    std::string current() const { return table.Fields(First).AsString(); }
 };
 
 TEST_F(LocateTest, CapitalsWithBothOptionsFindTheFirstInTheCurrentOrder) {
@@ -301,15 +317,15 @@ TEST_F(LocateTest, CapitalsWithBothOptionsFindTheFirstInTheCurrentOrder) {
     table.First();
     int scrolls = 0;
     table.AfterScroll = [&](TMemTable&) { ++scrolls; };
-    EXPECT_TRUE(table.Locate("nyelv1", cp("ALM"), TOption::CaseInsensitive | TOption::PartialKey));
+    EXPECT_TRUE(table.Locate("nyelv1", "ALM", TOption::CaseInsensitive | TOption::PartialKey));
     EXPECT_EQ(current(), "Almafa");
     EXPECT_EQ(scrolls, 1);
     EXPECT_FALSE(table.Bof());
     table.SortOn("nyelv1");
-    EXPECT_TRUE(table.Locate("nyelv1", cp("ALM"), TOption::CaseInsensitive | TOption::PartialKey));
+    EXPECT_TRUE(table.Locate("nyelv1", "ALM", TOption::CaseInsensitive | TOption::PartialKey));
     EXPECT_EQ(current(), "alma");
-    EXPECT_FALSE(table.Locate("nyelv1", cp("ALM"), TOption::PartialKey)) << "case counts";
-    EXPECT_FALSE(table.Locate("nyelv1", cp("alo"), TOption::PartialKey)) << "accents count";
+    EXPECT_FALSE(table.Locate("nyelv1", "ALM", TOption::PartialKey)) << "case counts";
+    EXPECT_FALSE(table.Locate("nyelv1", "alo", TOption::PartialKey)) << "accents count";
 }
 
 TEST_F(LocateTest, NoMatchLeavesTheCursorAndFiresNothing) {

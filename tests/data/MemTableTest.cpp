@@ -85,7 +85,7 @@ protected:
         table.Append();
         if (number)
             table.FieldByName("sorszam").SetAsInteger(*number);
-        table.FieldByName("nyelv1").SetAsString(cp(word));
+        table.FieldByName("nyelv1").SetAsString(std::string(word));
         table.Post();
     }
 
@@ -129,12 +129,12 @@ protected:
 
 TEST(FieldTest, PropertiesAndDefaults) {
     TMemTable table("Tbl");
-    TField& number = table.AddField("hanyszor", TFieldType::Integer, 0, cp("Hányszor?"));
+    TField& number = table.AddField("hanyszor", TFieldType::Integer, 0, "Hányszor?");
     TField& text = table.AddField("nyelv1", TFieldType::String, 255, "nyelv1");
     TField& small = table.AddField("nyelv", TFieldType::String, 25);
 
-    EXPECT_EQ(number.DisplayLabel(), cp("Hányszor?"));
-    EXPECT_EQ(number.DisplayName(), cp("Hányszor?"));
+    EXPECT_EQ(number.DisplayLabel(), "Hányszor?");
+    EXPECT_EQ(number.DisplayName(), "Hányszor?");
     EXPECT_EQ(text.DisplayLabel(), "") << "a label equal to the name is stored empty";
     EXPECT_EQ(text.DisplayName(), "nyelv1");
     EXPECT_EQ(number.DisplayWidth(), 10);
@@ -165,9 +165,9 @@ TEST_F(TableTest, FieldLookupIgnoresCase) {
 
 TEST(FieldTest, AccentedNamesMatchInAnyCase) {
     TMemTable table("Tbl");
-    table.AddField(cp("szó"), TFieldType::String, 10);
-    EXPECT_NE(table.FindField(cp("SZÓ")), nullptr);
-    EXPECT_EQ(table.FindField(cp("SZO")), nullptr) << "accents are letters of their own";
+    table.AddField("szó", TFieldType::String, 10);
+    EXPECT_NE(table.FindField("SZÓ"), nullptr);
+    EXPECT_EQ(table.FindField("SZO"), nullptr) << "accents are letters of their own";
 }
 
 TEST(FieldTest, FieldsAreForAClosedTable) {
@@ -182,6 +182,32 @@ TEST(FieldTest, FieldsAreForAClosedTable) {
 }
 
 // ---- Values --------------------------------------------------------------------------------
+
+// TextAt reads a text in place, in the current order; EveryText visits the texts of the
+// fields asked for only, skipping nulls and integers.
+TEST_F(TableTest, TextsAreReadInPlace) {
+    fill({"körte", "привет", "alma"});
+    table.Append();
+    table.FieldByName("sorszam").SetAsInteger(4);
+    table.Post(); // nyelv1 null
+    table.SortOn("nyelv1");
+    EXPECT_EQ(table.TextAt(0, 1), std::nullopt) << "null sorts first";
+    EXPECT_EQ(table.TextAt(1, 1), std::optional<std::string_view>("alma"));
+    EXPECT_EQ(table.TextAt(3, 1), std::optional<std::string_view>("привет"));
+    EXPECT_EQ(table.TextAt(1, 0), std::nullopt) << "an integer field";
+    EXPECT_EQ(failure([&] { table.TextAt(4, 1); }), "Tbl: List index out of bounds (4)");
+
+    std::vector<std::string> seen;
+    auto collect = [&](std::string_view text) {
+        seen.emplace_back(text);
+        return true;
+    };
+    EXPECT_TRUE(table.EveryText({0, 1}, collect));
+    EXPECT_THAT(seen, ::testing::UnorderedElementsAre("körte", "привет", "alma"));
+    auto latin = [](std::string_view text) { return text.find("\xD0") == std::string_view::npos; };
+    EXPECT_FALSE(table.EveryText({1}, latin));
+    EXPECT_TRUE(table.EveryText({0, 2}, latin)) << "nyelv2 is null everywhere";
+}
 
 TEST_F(TableTest, StringsAreCutToSizeAndAtTheFirstNul) {
     table.Append();
@@ -260,11 +286,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TableTest, InvalidIntegerNamesTheDisplayName) {
     table.Close();
     table.ClearFields();
-    table.AddField("hanyszor", TFieldType::Integer, 0, cp("Hányszor?"));
+    table.AddField("hanyszor", TFieldType::Integer, 0, "Hányszor?");
     table.Open();
     table.Append();
     EXPECT_EQ(failure([&] { table.SetFieldValue("hanyszor", std::string("x1")); }),
-              cp("'x1' is not a valid integer value for field 'Hányszor?'"));
+              "'x1' is not a valid integer value for field 'Hányszor?'");
 }
 
 TEST_F(TableTest, ValuesConvertToTheFieldType) {
@@ -1146,7 +1172,7 @@ TEST_F(TableTest, LoadIntoAClosedAndReopenedTable) {
     table.BeginLoad();
     table.Close();
     table.ClearFields();
-    table.AddField("nev", TFieldType::String, 50, cp("Teszt neve"));
+    table.AddField("nev", TFieldType::String, 50, "Teszt neve");
     table.Open();
     table.Append();
     table.FieldByName("nev").SetAsString("x");

@@ -53,6 +53,10 @@ const KindCase KindCases[] = {
     {"CutAfterTheVersionLine", Definitions.left(40), TestFileKind::Damaged},
     {"BlockWithoutFields", "\"@@TABLEDEF START@@\"\r\n\"@@TABLEDEF END@@\"\r\n\"x\",\r\n",
      TestFileKind::Damaged},
+    // A UTF-8 test starts with the byte-order mark.
+    {"MarkedBareHeader", "\xef\xbb\xbfnyelv2,x\r\nλόγος,1\r\n", TestFileKind::Test},
+    {"MarkedDefinitions", "\xef\xbb\xbf" + Definitions, TestFileKind::Test},
+    {"MarkedCutAfterTheVersionLine", "\xef\xbb\xbf" + Definitions.left(40), TestFileKind::Damaged},
 };
 
 class Kind : public ::testing::TestWithParam<KindCase> {};
@@ -69,6 +73,30 @@ TEST_P(Kind, TellsATestFromOtherFiles) {
 INSTANTIATE_TEST_SUITE_P(Files, Kind, ::testing::ValuesIn(KindCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The header's names are read in the file's encoding before they meet the table's UTF-8
+// display names: code page 1250 without a mark, UTF-8 after it.
+TEST(TestFileCheck, HeaderNamesAreReadInTheFilesEncoding) {
+    TMemTable editor("Tbl");
+    DefineEditorFields(editor);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        TestFileKind kind;
+    } cases[] = {
+        {"code page", "\"Els\xf5 nyelv\",\r\n\"alma\",\r\n", TestFileKind::Test},
+        {"UTF-8", "\xef\xbb\xbf\"Első nyelv\",\r\n\"дом\",\r\n", TestFileKind::Test},
+        {"UTF-8 bare", "\xef\xbb\xbfx,HÁNYSZOR?\r\n1,2\r\n", TestFileKind::NotATest},
+        {"UTF-8 capitals", "\xef\xbb\xbfx,MáSODIK NYELV\r\n1,λόγος\r\n", TestFileKind::Test},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(testFileKind(buffer, editor), c.kind);
+    }
+}
+
 TEST(TestFileCheck, MessagesNameThePath) {
     QTemporaryDir dir;
     TMemTable drill("Tbl");
@@ -83,9 +111,9 @@ TEST(TestFileCheck, MessagesNameThePath) {
         QString path;
         std::string message;
     } cases[] = {
-        {page, "A f\xe1jl nem Vemba-teszt: " + page.toStdString()},
-        {cut, "A f\xe1jl s\xe9r\xfclt: " + cut.toStdString()},
-        {dir.path(), "Nem szab\xe1lyos f\xe1jl: " + dir.path().toStdString()},
+        {page, "A fájl nem Vemba-teszt: " + page.toStdString()},
+        {cut, "A fájl sérült: " + cut.toStdString()},
+        {dir.path(), "Nem szabályos fájl: " + dir.path().toStdString()},
     };
     for (const auto& c : cases) {
         try {
@@ -147,7 +175,7 @@ TEST_P(SpecialFiles, AreRefusedAtOnce) {
             GetParam().read(path);
             ADD_FAILURE() << "read";
         } catch (const VembaError& error) {
-            EXPECT_EQ(std::string(error.what()), "Nem szab\xe1lyos f\xe1jl: " + path.toStdString());
+            EXPECT_EQ(std::string(error.what()), "Nem szabályos fájl: " + path.toStdString());
         }
     }
 }

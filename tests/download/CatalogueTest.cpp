@@ -4,7 +4,7 @@
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "download/LetoltLogic.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/HttpTestServer.h"
 #include "support/TestFiles.h"
 
@@ -33,9 +33,9 @@ QByteArray catalogueBytes(const Entries& entries) {
     table.Open();
     for (const auto& [nyelv, nev, link] : entries) {
         table.Append();
-        table.SetFieldValue("nyelv", cp(nyelv));
-        table.SetFieldValue("nev", cp(nev));
-        table.SetFieldValue("link", cp(link));
+        table.SetFieldValue("nyelv", std::string(nyelv));
+        table.SetFieldValue("nev", std::string(nev));
+        table.SetFieldValue("link", std::string(link));
         table.Post();
     }
     QBuffer buffer;
@@ -50,7 +50,7 @@ Entries entriesOf(const TMemTable& table) {
     auto text = [&](int row, const char* field) {
         const TValue value = table.ValueAt(row, table.FieldByName(field).Index());
         return isNull(value) ? std::string()
-                             : fromCp1250(std::get<std::string>(value)).toStdString();
+                             : fromTableText(std::get<std::string>(value)).toStdString();
     };
     for (int row = 0; row < table.RecordCount(); ++row)
         entries.emplace_back(text(row, "nyelv"), text(row, "nev"), text(row, "link"));
@@ -125,7 +125,7 @@ TEST_F(CatalogueTest, OpeningWithoutALocalCopyGivesAnEmptyList) {
     loadLocalCatalogue(tbl, local());
     EXPECT_TRUE(tbl.Active());
     EXPECT_EQ(tbl.RecordCount(), 0);
-    EXPECT_EQ(tbl.FieldByName("nev").DisplayName(), cp("Teszt neve"));
+    EXPECT_EQ(tbl.FieldByName("nev").DisplayName(), "Teszt neve");
     EXPECT_FALSE(QFileInfo::exists(local())) << "opening downloads nothing and writes nothing";
 }
 
@@ -282,7 +282,7 @@ TEST_F(LogicTest, DownloadsTheCurrentTestWhereTheUserSaysAndRemembersThePath) {
     const FileDialogSettings& dialog = prompts.shown[0];
     EXPECT_EQ(dialog.fileName, QStringLiteral("teszt1.ask"));
     EXPECT_EQ(dialog.initialDir, dir.filePath(QStringLiteral("tesztek")));
-    EXPECT_EQ(fromCp1250(dialog.filter),
+    EXPECT_EQ(fromTableText(dialog.filter),
               QStringLiteral("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
     EXPECT_TRUE(dialog.defaultExtension.isEmpty());
     EXPECT_FALSE(dialog.mustExist);

@@ -4,7 +4,6 @@
 #include "download/Catalogue.h"
 #include "download/LetoltLogic.h"
 #include "download/TestDownload.h"
-#include "platform/Cp1250.h"
 #include "support/Faults.h"
 #include "support/HttpTestServer.h"
 #include "support/TestFiles.h"
@@ -37,8 +36,8 @@ QByteArray catalogueBytes(const QString& link = QStringLiteral("http://h/a.ask")
     DefineCatalogueFields(table);
     table.Open();
     table.Append();
-    table.SetFieldValue("nyelv", cp("angol"));
-    table.SetFieldValue("nev", cp("gyümölcs"));
+    table.SetFieldValue("nyelv", "angol");
+    table.SetFieldValue("nev", "gyümölcs");
     table.SetFieldValue("link", link.toStdString());
     table.Post();
     QBuffer buffer;
@@ -123,6 +122,17 @@ TEST_P(DownloadBody, OnlyATestReplacesTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, DownloadBody, ::testing::ValuesIn(BodyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadGuardTest, AUtf8TestReplacesTheOldFileByteForByte) {
+    const QByteArray utf8Test = "\xef\xbb\xbf\"nyelv1\",\"nyelv2\",\r\n\"дом\",\"house\",\r\n";
+    const QString out = path(QStringLiteral("lecke.ask"));
+    writeAll(out, OldTest);
+
+    const DownloadResult result = downloadTest(serve(HttpTestServer::ok(utf8Test)), out, quick);
+
+    EXPECT_TRUE(result.Ok) << result.Reason.toStdString();
+    EXPECT_EQ(readAll(out), utf8Test);
+}
 
 TEST_F(DownloadGuardTest, CatalogueRefreshRejectsWhatIsNotACatalogue) {
     for (const QByteArray& body :

@@ -6,7 +6,7 @@
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "editor/TesztSupport.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "speech/RecordingSpeaker.h"
 #include "support/HttpTestServer.h"
 #include "support/TestFiles.h"
@@ -51,8 +51,8 @@ QByteArray catalogueBytes(const std::vector<Entry>& entries) {
     table.Open();
     for (const Entry& entry : entries) {
         table.Append();
-        table.SetFieldValue("nyelv", cp(entry.nyelv));
-        table.SetFieldValue("nev", cp(entry.nev));
+        table.SetFieldValue("nyelv", std::string(entry.nyelv));
+        table.SetFieldValue("nev", std::string(entry.nev));
         table.SetFieldValue("link", entry.link);
         table.Post();
     }
@@ -117,7 +117,7 @@ protected:
 
     // Makes the entry with this name current, as a click on its row would.
     void select(Tfrm_Letolt& frm, const char* nev) {
-        ASSERT_TRUE(frm.logic().Tbl().Locate("nev", cp(nev)));
+        ASSERT_TRUE(frm.logic().Tbl().Locate("nev", std::string(nev)));
     }
 
     QTemporaryDir dir;
@@ -167,9 +167,9 @@ TEST_F(LetoltTest, WithoutALocalCatalogueTheFailedFetchAndLetoltSayWhy) {
     // The failed fetch and the download without an address each say why.
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
-    EXPECT_TRUE(boxes.shown()[0].text.starts_with(cp("A lista frissítése nem sikerült: ")))
+    EXPECT_TRUE(boxes.shown()[0].text.starts_with("A lista frissítése nem sikerült: "))
         << boxes.shown()[0].text;
-    EXPECT_EQ(boxes.shown()[1].text, cp("A letöltés nem sikerült: no address given"));
+    EXPECT_EQ(boxes.shown()[1].text, "A letöltés nem sikerült: no address given");
     EXPECT_FALSE(QFileInfo::exists(local())) << "a failed fetch writes nothing";
 }
 
@@ -241,7 +241,7 @@ TEST_F(LetoltTest, ProposedNames) {
         EXPECT_TRUE(frm->isVisible()) << "a cancelled dialog keeps the window open";
     }
     const FileDialogSettings& dialog = files.shown()[0].settings;
-    EXPECT_EQ(fromCp1250(dialog.filter),
+    EXPECT_EQ(fromTableText(dialog.filter),
               QStringLiteral("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*"));
     EXPECT_TRUE(dialog.defaultExtension.isEmpty());
     EXPECT_EQ(dialog.initialDir, path("Ask"));
@@ -287,7 +287,7 @@ TEST_F(LetoltTest, EnterInTheGridAndDoubleClickStartTheDownload) {
     EXPECT_FALSE(QFileInfo::exists(path("allatok.ask")));
     ASSERT_EQ(boxes.shown().size(), 1u) << "a failed download says why";
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
-    EXPECT_TRUE(boxes.shown()[0].text.starts_with(cp("A letöltés nem sikerült: ")))
+    EXPECT_TRUE(boxes.shown()[0].text.starts_with("A letöltés nem sikerült: "))
         << boxes.shown()[0].text;
 
     files.cancel();
@@ -384,7 +384,7 @@ TEST_F(LetoltTest, RefreshThatIsNoCatalogueKeepsTheListAndSaysSo) {
     EXPECT_EQ(readAll(local()), catalogueBytes(entries));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
-    EXPECT_EQ(boxes.shown()[0].text, cp("A letöltött lista nem Vemba-katalógus."));
+    EXPECT_EQ(boxes.shown()[0].text, "A letöltött lista nem Vemba-katalógus.");
 }
 
 // ---- search and sort ------------------------------------------------------------------------

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         DequoteCase{"unclosed_single_escaped_quote_unchanged", "\"\"\"", "\"\"\""},
         DequoteCase{"unclosed_ending_in_doubled_quote", "\"alma\"\"", "alma"},
         DequoteCase{"blanks_inside_quotes_kept", "\" alma \"", " alma "},
-        DequoteCase{"cp1250_bytes", cp("\"körte\""), cp("körte")}),
+        DequoteCase{"accented_and_other_scripts", "\"körte привет\"", "körte привет"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Splitting the text into lines -------------------------------------------------------
@@ -101,7 +101,8 @@ TEST(CsvPair, TakesTheFirstTwoFieldsDequoted) {
         {";", {"", ""}},
         {";apple", {"", "apple"}},
         {" alma ; apple ", {" alma ", " apple "}},
-        {cp("körte;pear;;ő"), {cp("körte"), "pear"}},
+        {"körte;pear;;ő", {"körte", "pear"}},
+        {"λόγος;szó", {"λόγος", "szó"}},
     };
     for (const auto& [line, expected] : cases) {
         SCOPED_TRACE(line);
@@ -189,16 +190,19 @@ TEST_F(CsvImportTest, FewerThanTwoLinesImportNothing) {
     }
 }
 
-TEST_F(CsvImportTest, CodePageFilesPassUnchangedAndUtf8FilesAreConverted) {
+TEST_F(CsvImportTest, CodePageAndUtf8FilesKeepEveryCharacter) {
     import("h\r\n" + cp("őrült;ÁRVÍZ tűrő") + "\r\n");
     import("\xef\xbb\xbfh\r\n\xc5\x91z;deer\r\n");
-    EXPECT_THAT(pairs(), UnorderedElementsAre(cp("őrült/ÁRVÍZ tűrő"), cp("őz/deer")));
+    import("\xef\xbb\xbfh\r\nпривет;szia 😀\r\n");
+    import("h\r\nniño;garçon\r\n");
+    EXPECT_THAT(pairs(), UnorderedElementsAre("őrült/ÁRVÍZ tűrő", "őz/deer", "привет/szia 😀",
+                                              "niño/garçon"));
 }
 
 struct Encoding {
     const char* name;
     std::string file;
-    std::string text; // code page 1250
+    std::string text; // UTF-8
 };
 
 void PrintTo(const Encoding& e, std::ostream* os) {
@@ -207,35 +211,45 @@ void PrintTo(const Encoding& e, std::ostream* os) {
 
 class CsvEncodingTest : public ::testing::TestWithParam<Encoding> {};
 
-TEST_P(CsvEncodingTest, GivesCodePageText) {
+TEST_P(CsvEncodingTest, GivesUtf8Text) {
     EXPECT_EQ(csvTextFromFile(GetParam().file), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CsvEncodingTest,
     ::testing::Values(Encoding{"Ascii", "a;b\r\n", "a;b\r\n"},
-                      Encoding{"CodePage", cp("őz;tűz"), cp("őz;tűz")},
-                      Encoding{"Utf8", "\xc5\x91z;t\xc5\xb1z", cp("őz;tűz")},
-                      Encoding{"Utf8WithByteOrderMark", "\xef\xbb\xbf\xc5\x91z", cp("őz")},
+                      Encoding{"CodePage", cp("őz;tűz"), "őz;tűz"},
+                      Encoding{"Utf8", "\xc5\x91z;t\xc5\xb1z", "őz;tűz"},
+                      Encoding{"Utf8WithByteOrderMark", "\xef\xbb\xbf\xc5\x91z", "őz"},
                       Encoding{"ByteOrderMarkOnAsciiText",
                                "\xef\xbb\xbf"
                                "a;b",
                                "a;b"},
-                      Encoding{"CharacterTheCodePageLacks", "a\xe6\x97\xa5;b", "a?;b"},
+                      Encoding{"CharacterTheCodePageLacks", "a\xe6\x97\xa5;b", "a日;b"},
                       // A code page letter among UTF-8 ones makes the file not UTF-8.
-                      Encoding{"Utf8AndCodePageMixed", "\xc5\x91z;" + cp("ő"),
-                               "\xc5\x91z;" + cp("ő")},
+                      Encoding{"Utf8AndCodePageMixed", "\xc5\x91z;" + cp("ő"), "Ĺ‘z;ő"},
                       // Found by fuzzing: a sequence cut off by the end of the file is not UTF-8.
-                      Encoding{"Utf8CutOffAtTheEnd", "\r\xef", "\r\xef"},
+                      Encoding{"Utf8CutOffAtTheEnd", "\r\xef", "\rď"},
                       Encoding{"ByteOrderMarkWithBrokenUtf8",
                                "\xef\xbb\xbf"
                                "a\xf5",
-                               "a?"}),
+                               "a\uFFFD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CsvImportTest, LongTextsAreCutTo255Characters) {
     import("h\r\n" + std::string(300, 'a') + ";" + std::string(256, 'b'));
     EXPECT_THAT(pairs(), ElementsAre(std::string(255, 'a') + "/" + std::string(255, 'b')));
+}
+
+TEST_F(CsvImportTest, LongCyrillicTextsAreCutTo255CharactersNeverInsideOne) {
+    auto times = [](int n, const std::string& c) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += c;
+        return s;
+    };
+    import("\xef\xbb\xbfh\r\n" + times(300, "ж") + ";" + times(255, "λ") + "\r\n");
+    EXPECT_THAT(pairs(), ElementsAre(times(255, "ж") + "/" + times(255, "λ")));
 }
 
 TEST_F(CsvImportTest, PairsJoinThoseAlreadyThere) {

@@ -61,8 +61,8 @@ public:
     bool ParSzerkesztes(TMemTable& table) override {
         if (pairs.empty())
             return false;
-        table.SetFieldValue("nyelv1", cp(pairs.front().first));
-        table.SetFieldValue("nyelv2", cp(pairs.front().second));
+        table.SetFieldValue("nyelv1", std::string(pairs.front().first));
+        table.SetFieldValue("nyelv2", std::string(pairs.front().second));
         pairs.pop_front();
         return true;
     }
@@ -105,8 +105,8 @@ public:
         table.Open();
         for (const auto& [first, second] : pairs) {
             table.Append();
-            table.SetFieldValue("nyelv1", cp(first));
-            table.SetFieldValue("nyelv2", cp(second));
+            table.SetFieldValue("nyelv1", std::string(first));
+            table.SetFieldValue("nyelv2", std::string(second));
             table.SetFieldValue("hanyszor", std::int32_t(1));
             table.Post();
         }
@@ -118,7 +118,7 @@ public:
         logic.aMegnyitExecute();
     }
     void select(const char* first) {
-        ASSERT_TRUE(logic.Tbl().Locate("nyelv1", cp(first))) << first;
+        ASSERT_TRUE(logic.Tbl().Locate("nyelv1", std::string(first))) << first;
     }
     // The pair dialog on the pair whose first text is given, confirmed with the new texts.
     void edit(const char* first, const char* newFirst, const char* newSecond) {
@@ -366,8 +366,8 @@ TEST_F(CarryOverLogTest, AFailedCarryOverIsToldOnceAndTheSaveStands) {
     DefineEditorFields(saved);
     saved.Open();
     saved.LoadFromFile(path("szavak.ask"));
-    ASSERT_TRUE(saved.Locate("nyelv1", cp("körte")));
-    EXPECT_EQ(saved.FieldValue("nyelv2"), TValue(cp("Birne")));
+    ASSERT_TRUE(saved.Locate("nyelv1", "körte"));
+    EXPECT_EQ(saved.FieldValue("nyelv2"), TValue("Birne"));
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains(QStringLiteral("nem tudtam átvinni"))) << told[0].toStdString();
 }

@@ -3,7 +3,6 @@
 #include "app/Config.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>

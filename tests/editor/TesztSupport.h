@@ -27,7 +27,7 @@ private:
     QTemporaryDir dir_;
 };
 
-// Writes a test file with the editor's fields holding the pairs (cp1250) in this order.
+// Writes a test file with the editor's fields holding the pairs (UTF-8) in this order.
 void writeTest(const QString& path, const Pairs& pairs);
 // The pairs of a test file in file order.
 Pairs readTest(const QString& path);

@@ -176,7 +176,7 @@ TEST_F(PairDialogTest, EditingShowsTheCurrentPairAndWritesOnlyWhatChanged) {
     });
     ASSERT_TRUE(ParSzerkesztes(table, windowSettings()));
     EXPECT_EQ(text("nyelv1"), "alma");
-    EXPECT_EQ(text("nyelv2"), cp("körte"));
+    EXPECT_EQ(text("nyelv2"), "körte");
 }
 
 TEST_F(PairDialogTest, EnterShowsTheFocusAsTabWould) {

@@ -2,8 +2,9 @@
 
 #include "TesztSupport.h"
 #include "app/Config.h"
+#include "app/Drill.h"
 #include "data/FieldSets.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/TestFiles.h"
 #include "ui/ImageList.h"
 #include "ui/Placement.h"
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -36,7 +38,7 @@ const QString Nevtelen = QStringLiteral("Névtelen teszt");
 const std::string NincsMentve = "File nincs mentve. Elmentsem?";
 
 std::pair<std::string, std::string> pair(const char* a, const char* b) {
-    return {cp(a), cp(b)};
+    return {std::string(a), std::string(b)};
 }
 
 // The editor window, shown, with every box and dialog scripted and three test files beside
@@ -209,7 +211,7 @@ TEST_F(EditorTest, ClosingAfterOpeningAsksAndCancelKeepsTheWindow) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::YesNoCancel);
     EXPECT_EQ(boxes.shown()[0].text, NincsMentve);
-    EXPECT_EQ(boxes.shown()[0].caption, cp("Kérdés"));
+    EXPECT_EQ(boxes.shown()[0].caption, "Kérdés");
     EXPECT_EQ(boxes.shown()[0].owner, &frm);
 
     boxes.answerNo();
@@ -305,8 +307,8 @@ TEST_F(EditorTest, SavingAnUntitledTestOverAnExistingFileAsks) {
     frm.aMentes->trigger();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::YesNo);
-    EXPECT_EQ(boxes.shown()[0].text, cp("A ...\\lecke.ask már létezik. Felülírjam?"));
-    EXPECT_EQ(boxes.shown()[0].caption, cp("Megerősítés"));
+    EXPECT_EQ(boxes.shown()[0].text, "A ...\\lecke.ask már létezik. Felülírjam?");
+    EXPECT_EQ(boxes.shown()[0].caption, "Megerősítés");
     EXPECT_THAT(readTest(path("lecke.ask")), ElementsAre(pair("régi", "old")));
 
     files.choose(path("lecke"));
@@ -330,7 +332,7 @@ TEST_F(EditorTest, SaveAsOfTheCurrentFileAsksAndProposesIt) {
     files.choose(path("full.ask"));
     boxes.answerNo();
     frm.aMentesMaskent->trigger();
-    EXPECT_THAT(questions(), ElementsAre(cp("A ...\\full.ask már létezik. Felülírjam?")));
+    EXPECT_THAT(questions(), ElementsAre("A ...\\full.ask már létezik. Felülírjam?"));
     EXPECT_EQ(files.shown().back().settings.fileName, path("full.ask"));
     EXPECT_TRUE(logic().Modified());
 }
@@ -364,7 +366,7 @@ TEST_F(EditorTest, FileDialogsOfTheWindow) {
     saveAs("masik.ask");
     importCsv();
     ASSERT_EQ(files.shown().size(), 3u);
-    const std::string ask = cp("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*");
+    const std::string ask = "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*";
     EXPECT_EQ(files.shown()[0].kind, ScriptedFileDialogs::Kind::Open);
     EXPECT_EQ(files.shown()[0].settings.filter, ask);
     EXPECT_EQ(files.shown()[1].kind, ScriptedFileDialogs::Kind::Save);
@@ -414,8 +416,8 @@ TEST_F(EditorTest, OpeningAFileThatIsNoTestKeepsTheTest) {
         const char* name;
         std::string message;
     } cases[] = {
-        {"lap.ask", "A f\xe1jl nem Vemba-teszt: " + toCp1250(path("lap.ask")) + "."},
-        {"csonka.ask", "A f\xe1jl s\xe9r\xfclt: " + toCp1250(path("csonka.ask")) + "."},
+        {"lap.ask", "A fájl nem Vemba-teszt: " + toTableText(path("lap.ask")) + "."},
+        {"csonka.ask", "A fájl sérült: " + toTableText(path("csonka.ask")) + "."},
     };
     for (const auto& c : cases) {
         boxes.clear();
@@ -535,7 +537,7 @@ TEST_F(EditorTest, NewPairInAFileWithoutHanyszorStopsBeforeTheDialog) {
 struct KeyCase {
     const char* name;
     QString typed;
-    std::optional<char> search; // cp1250
+    std::optional<std::string> search; // table text
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -550,15 +552,15 @@ TEST_P(GridSearchKeys, LowerCaseDigitsLettersAndHungarianLettersOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, GridSearchKeys,
-    ::testing::Values(KeyCase{"CapitalA", QStringLiteral("A"), 'a'},
-                      KeyCase{"SmallZ", QStringLiteral("z"), 'z'},
-                      KeyCase{"Digit5", QStringLiteral("5"), '5'},
-                      KeyCase{"Digit0", QStringLiteral("0"), '0'},
-                      KeyCase{"CapitalAAcute", QStringLiteral("Á"), '\xe1'},
-                      KeyCase{"CapitalODoubleAcute", QStringLiteral("Ő"), '\xf5'},
-                      KeyCase{"SmallUDoubleAcute", QStringLiteral("ű"), '\xfb'},
-                      KeyCase{"CapitalUDiaeresis", QStringLiteral("Ü"), '\xfc'},
-                      KeyCase{"SmallIAcute", QStringLiteral("í"), '\xed'},
+    ::testing::Values(KeyCase{"CapitalA", QStringLiteral("A"), "a"},
+                      KeyCase{"SmallZ", QStringLiteral("z"), "z"},
+                      KeyCase{"Digit5", QStringLiteral("5"), "5"},
+                      KeyCase{"Digit0", QStringLiteral("0"), "0"},
+                      KeyCase{"CapitalAAcute", QStringLiteral("Á"), "á"},
+                      KeyCase{"CapitalODoubleAcute", QStringLiteral("Ő"), "ő"},
+                      KeyCase{"SmallUDoubleAcute", QStringLiteral("ű"), "ű"},
+                      KeyCase{"CapitalUDiaeresis", QStringLiteral("Ü"), "ü"},
+                      KeyCase{"SmallIAcute", QStringLiteral("í"), "í"},
                       KeyCase{"Hyphen", QStringLiteral("-"), std::nullopt},
                       KeyCase{"Blank", QStringLiteral(" "), std::nullopt},
                       KeyCase{"ADiaeresisIsNotHungarian", QStringLiteral("ä"), std::nullopt},
@@ -574,8 +576,8 @@ protected:
     SearchTest() {
         for (const char* word : {"alma", "ablak", "ász", "Ágnes", "5 perc", "-os", "zebra"}) {
             tbl().Append();
-            tbl().SetFieldValue("nyelv1", cp(word));
-            tbl().SetFieldValue("nyelv2", cp(word) + "2");
+            tbl().SetFieldValue("nyelv1", std::string(word));
+            tbl().SetFieldValue("nyelv2", std::string(word) + "2");
             tbl().Post();
         }
         tbl().First();
@@ -601,7 +603,7 @@ TEST_P(TypingInTheGrid, StartsASearchWithTheSmallLetter) {
     tbl().Locate("nyelv1", std::string("zebra"));
     typeChar(*frm.DBGrid1, GetParam().key);
     EXPECT_EQ(frm.Edit1->text(), GetParam().searchText);
-    EXPECT_EQ(current(), cp(GetParam().current));
+    EXPECT_EQ(current(), std::string(GetParam().current));
     const bool searched = !GetParam().searchText.isEmpty();
     EXPECT_EQ(frm.focusWidget(), searched ? static_cast<QWidget*>(frm.Edit1) : frm.DBGrid1);
     if (searched) {
@@ -881,6 +883,50 @@ TEST_F(EditorTest, ATestCanBeMadeFromNothingWithTheKeyboard) {
     EXPECT_FALSE(logic().Modified());
     EXPECT_EQ(frm.Panel1->text(), QStringLiteral("allatok.ask"));
     EXPECT_TRUE(frm.close());
+}
+
+// A learner of Russian and Greek types the pairs, saves, opens the test again and drills it:
+// every letter is kept on the way, in the file (UTF-8 after its mark), the grid and the card.
+TEST_F(EditorTest, CyrillicAndGreekWordsTypedSavedReopenedAndDrilled) {
+    script.then(PairDialogScript::typePair("привет", "szia"));
+    script.then(PairDialogScript::typePair("λόγος", "szó"));
+    script.then(PairDialogScript::escape());
+    pressKey(frm, Qt::Key_Insert);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    files.choose(path("orosz"));
+    pressKey(frm, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(script.pendingSteps(), 0u);
+
+    const QByteArray bytes = readAll(path("orosz.ask"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "a test the code page cannot hold is UTF-8";
+    EXPECT_TRUE(bytes.contains("\"привет\",\"szia\""));
+    EXPECT_TRUE(bytes.contains("\"λόγος\",\"szó\""));
+
+    open("empty.ask");
+    open("orosz.ask");
+    EXPECT_THAT(pairs(), ElementsAre(pair("λόγος", "szó"), pair("привет", "szia")));
+    const QAbstractItemModel& grid = *frm.DBGrid1->model();
+    QStringList shown;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        for (int column = 0; column < grid.columnCount(); ++column)
+            shown << grid.index(row, column).data().toString();
+    EXPECT_TRUE(shown.contains(QStringLiteral(u"привет")));
+    EXPECT_TRUE(shown.contains(QStringLiteral(u"λόγος")));
+
+    TBeall beall;
+    Drill drill(beall);
+    drill.TesztMegnyitas(path("orosz.ask"), false);
+    std::map<std::string, std::string> answers{{"привет", "szia"}, {"λόγος", "szó"}};
+    for (int card = 0; card < 2; ++card) {
+        const std::string question = drill.DBText1Text();
+        ASSERT_EQ(answers.count(question), 1u) << question;
+        drill.aMegnezemExecute();
+        EXPECT_EQ(drill.DBText2Text(), answers[question]);
+        answers.erase(question);
+        drill.aEztMarTudomExecute();
+    }
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(drill.Tudom(), 2);
 }
 
 } // namespace

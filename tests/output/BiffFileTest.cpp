@@ -72,8 +72,8 @@ TEST(BiffFileTest, RecordsHaveTheirLayouts) {
              "000001"
              "ff") +
              QByteArray(255, 'x')},
-        {"accented label as code page 1250",
-         [](TBiffFile& f) { f.WriteLabel(1, 2, {caLeft}, cp("tűz ő")); },
+        {"accented label in code page 1250",
+         [](TBiffFile& f) { f.WriteLabel(1, 2, {caLeft}, "tűz ő"); },
          hex("04000d0001000200000001"
              "05"
              "74fb7a20f5")},
@@ -186,7 +186,7 @@ TEST(BiffFileTest, WriteCellChoosesTheRecordByTypeAndValue) {
         {"double from text with a comma", TCellType::ctDouble, TValue{std::string("1,25")},
          "0,0 NUMBER 1.25 00 00 03"},
         {"label from an integer", TCellType::ctLabel, TValue{42}, "0,0 LABEL 42 00 00 03"},
-        {"label", TCellType::ctLabel, TValue{cp("körte")}, "0,0 LABEL körte 00 00 03"},
+        {"label", TCellType::ctLabel, TValue{"körte"}, "0,0 LABEL körte 00 00 03"},
         {"boolean true", TCellType::ctBoolean, TValue{std::string("True")},
          "0,0 BOOLERR 1 00 00 03"},
         {"boolean from zero", TCellType::ctBoolean, TValue{0}, "0,0 BOOLERR 0 00 00 03"},

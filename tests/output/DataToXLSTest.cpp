@@ -29,9 +29,9 @@ void fill(TMemTable& table, const std::vector<Row>& rows) {
         if (row.sorszam)
             table.SetFieldValue("sorszam", *row.sorszam);
         if (row.nyelv1)
-            table.SetFieldValue("nyelv1", cp(row.nyelv1));
+            table.SetFieldValue("nyelv1", std::string(row.nyelv1));
         if (row.nyelv2)
-            table.SetFieldValue("nyelv2", cp(row.nyelv2));
+            table.SetFieldValue("nyelv2", std::string(row.nyelv2));
         table.Post();
     }
 }
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {}},
                       ColumnCase{"TitleRowAboveTheHeader",
                                  [](TDataToXLS& x) {
-                                     x.Title.Text = cp("Szótár");
+                                     x.Title.Text = "Szótár";
                                      unsave(x, {0, 2});
                                  },
                                  {"0,0 LABEL Szótár 00 40 00", "1,0 LABEL nyelv1 00 80 00",
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](TDataToXLS& x) {
                                      TxlColumn& a = x.Columns.Add();
                                      a.DataField = "nyelv2";
-                                     a.Title = cp("Második");
+                                     a.Title = "Második";
                                      a.Alignment = TxlAlignment::Center;
                                      TxlColumn& b = x.Columns.Add();
                                      b.DataField = "sorszam";
@@ -210,7 +210,7 @@ TEST_F(XlsTest, LabelIsCutTo255Characters) {
 
 TEST_F(XlsTest, CommentAndColumnWidth) {
     fill(table, {{1, "a", "b"}});
-    exporter.Comment = cp("Megjegyzés");
+    exporter.Comment = "Megjegyzés";
     TxlColumn& column = exporter.Columns.Add();
     column.DataField = "nyelv1";
     column.ColWidth = 5120;
@@ -366,7 +366,7 @@ TEST_F(XlsTest, RowLimitCountsTheHeaderAndTheTitle) {
         exporter.ExportToStream(buffer);
         ADD_FAILURE() << "no failure";
     } catch (const VembaError& error) {
-        EXPECT_EQ(std::string(error.what()), cp("Az Excel munkalapra legfeljebb 65536 sor fér."));
+        EXPECT_EQ(std::string(error.what()), "Az Excel munkalapra legfeljebb 65536 sor fér.");
     }
     EXPECT_EQ(buffer.size(), 0);
 }

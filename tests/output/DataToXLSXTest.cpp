@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                             static_cast<TDataToXLSX&>(e).Columns[1].DataType = TCellType::ctInteger;
                         };
                     },
-                    "'sz\xf5l\xf5' is not a valid integer value"},
+                    "'szőlő' is not a valid integer value"},
         FailureCase{"DiskFull", [](TMemTable&, TDataToXLSX&) {}, nullptr}));
 
 TEST_F(XlsxTest, MissingFolderNamesThePathAndCreatesNothing) {

@@ -26,8 +26,8 @@ protected:
     void add(TValue sorszam, const char* nyelv1, const char* nyelv2) {
         table.Append();
         table.SetFieldValue("sorszam", sorszam);
-        table.SetFieldValue("nyelv1", cp(nyelv1));
-        table.SetFieldValue("nyelv2", cp(nyelv2));
+        table.SetFieldValue("nyelv1", std::string(nyelv1));
+        table.SetFieldValue("nyelv2", std::string(nyelv2));
         table.Post();
     }
 
@@ -269,7 +269,7 @@ TEST_F(TextTest, WithoutAQualifierOnlyValuesThatBreakTheirRowAreQuoted) {
         {"lone\rCR", "\"lone\rCR\""},
         {"\"quoted\" start", "\"\"\"quoted\"\" start\""},
         {"mid \"mark\"", "mid \"mark\""},
-        {"-s\xe1g", "-s\xe1g"},
+        {"-ság", "-s\xe1g"},
         {"=1+2", "=1+2"},
         {"@home", "@home"},
         {"a,b", "a,b"},
@@ -292,8 +292,8 @@ TEST_F(TextTest, WithoutAQualifierOnlyValuesThatBreakTheirRowAreQuoted) {
 TEST_F(TextTest, AHeaderNameHoldingTheDelimiterIsQuotedToo) {
     table.Close();
     table.ClearFields();
-    table.AddField("a", TFieldType::String, 10, "Sz\xf3;jelent\xe9s");
-    table.AddField("b", TFieldType::String, 10, "Megjegyz\xe9s");
+    table.AddField("a", TFieldType::String, 10, "Szó;jelentés");
+    table.AddField("b", TFieldType::String, 10, "Megjegyzés");
     table.Open();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

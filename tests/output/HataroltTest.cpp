@@ -3,7 +3,9 @@
 #include "BiffReader.h"
 #include "app/Config.h"
 #include "data/FieldSets.h"
+#include "output/TextEncoding.h"
 #include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
 #include "support/XlsxReader.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -64,9 +67,9 @@ protected:
     void add(std::int32_t sorszam, const char* nyelv1, const char* nyelv2) {
         table.Append();
         table.SetFieldValue("sorszam", sorszam);
-        table.SetFieldValue("nyelv1", cp(nyelv1));
+        table.SetFieldValue("nyelv1", std::string(nyelv1));
         if (*nyelv2 != 0)
-            table.SetFieldValue("nyelv2", cp(nyelv2));
+            table.SetFieldValue("nyelv2", std::string(nyelv2));
         table.Post();
     }
 
@@ -95,7 +98,7 @@ protected:
     std::vector<std::string> shownTexts() const {
         std::vector<std::string> texts;
         for (const auto& shown : boxes.shown())
-            texts.push_back(fromCp1250(shown.text).toStdString());
+            texts.push_back(fromTableText(shown.text).toStdString());
         return texts;
     }
 
@@ -201,7 +204,7 @@ TEST_F(HataroltTest, ControlsCaptionsAndStartValues) {
     EXPECT_EQ(d.Edit1->text(), path("out.csv"));
     EXPECT_EQ(d.SaveDialog1.fileName, path("out.csv"));
     EXPECT_EQ(d.SaveDialog1.defaultExtension, u("csv"));
-    EXPECT_EQ(fromCp1250(d.SaveDialog1.filter),
+    EXPECT_EQ(fromTableText(d.SaveDialog1.filter),
               u("CSV állományok (*.csv)|*.csv|Text állományok (*.txt)|*.txt|Excel munkalap "
                 "(*.xls)|*.xls|Excel munkafüzet (*.xlsx)|*.xlsx|Minden állomány (*.*)|*.*"));
 }
@@ -233,15 +236,15 @@ TEST_F(HataroltTest, TabOrderFollowsTheControlList) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.CheckListBox1->setFocus();
     std::vector<QWidget*> order;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         order.push_back(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     // The radio groups take the focus on their chosen item; "Megállít" is disabled.
-    EXPECT_THAT(order,
-                ElementsAre(d.CheckListBox1, d.Button4, d.Button5, d.RadioGroup2Items->button(0),
-                            d.RadioGroup1Items->button(2), d.CheckBox1, d.CheckBox2, d.CheckBox3,
-                            d.CheckBox4, d.Edit1, d.Button1, d.Button2));
+    EXPECT_THAT(order, ElementsAre(d.CheckListBox1, d.Button4, d.Button5,
+                                   d.RadioGroup2Items->button(0), d.RadioGroup1Items->button(2),
+                                   d.CheckBox1, d.CheckBox2, d.CheckBox3, d.CheckBox4, d.Edit1,
+                                   static_cast<QWidget*>(d.ComboBox1), d.Button1, d.Button2));
     EXPECT_EQ(QApplication::focusWidget(), d.CheckListBox1) << "round again";
     d.CheckBox1->setFocus();
     QTest::keyClick(d.CheckBox1, Qt::Key_Backtab, Qt::ShiftModifier);
@@ -585,6 +588,19 @@ TEST_F(HataroltTest, XlsxWorkbookFromTheSaveDialogsChoice) {
     EXPECT_EQ(table.RecNo(), 2) << "the cursor back where it was";
     EXPECT_EQ(dialog().ProgressBar1->value(), 0);
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The worksheet says how many characters its code page lacked; the .xlsx workbook written
+// after it keeps them all and says nothing.
+TEST_F(HataroltTest, OnlyTheWorksheetReportsReplacedCharacters) {
+    add(4, "дом", "λόγος");
+    exportTo("szavak.xls");
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{replacedCharactersMessage(8)});
+    exportTo("szavak.xlsx");
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    const std::optional<XlsxBook> book = readXlsx(path("szavak.xlsx"));
+    ASSERT_TRUE(book.has_value());
+    EXPECT_THAT(shownRow(*book, 4), ::testing::IsSupersetOf({"n:4", "s:дом", "s:λόγος"}));
 }
 
 // The workbook of a large table lets window messages through: the progress shows, a second

@@ -1,6 +1,7 @@
 #include "output/HtmlPage.h"
 
 #include "data/FieldSets.h"
+#include "platform/Cp1250.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -111,8 +112,8 @@ protected:
         for (const auto& [nyelv1, nyelv2] : pairs) {
             table.Append();
             table.SetFieldValue("sorszam", std::int32_t(table.RecordCount() + 1));
-            table.SetFieldValue("nyelv1", cp(nyelv1));
-            table.SetFieldValue("nyelv2", cp(nyelv2));
+            table.SetFieldValue("nyelv1", std::string(nyelv1));
+            table.SetFieldValue("nyelv2", std::string(nyelv2));
             table.Post();
         }
     }
@@ -132,8 +133,8 @@ protected:
 struct PageCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> pairs; // UTF-8
-    std::vector<std::string> columns;                       // cp1250
-    std::string title;                                      // cp1250
+    std::vector<std::string> columns;                       // UTF-8
+    std::string title;                                      // UTF-8
     std::string subtitle;
     std::string titleShown; // as the page has them
     std::string subtitleShown;
@@ -180,7 +181,7 @@ const PageCase PageCases[] = {
      {"  <tr>", header(50, ""), header(50, ""), "  </tr>"}},
     {"IntegerColumnIsRightAligned",
      {{"a", "b"}, {"c", "d"}},
-     {cp("sorszam;Sorszám;20;"), cp("nyelv1;Szó;80;")},
+     {"sorszam;Sorszám;20;", "nyelv1;Szó;80;"},
      "t",
      "",
      "t",
@@ -199,7 +200,7 @@ const PageCase PageCases[] = {
      {"  <tr>", header(40, ""), "  </tr>", "  <tr>", cell(40, "b"), "  </tr>"}},
     {"MarkupIsShownAsTyped",
      {{"<b>", "fish & chips"}, {"\"idézet\"", "a > b"}},
-     {cp("nyelv1;<i>&\"x\";50;"), "nyelv2;;50;"},
+     {"nyelv1;<i>&\"x\";50;", "nyelv2;;50;"},
      "<script>T & \"J\"</script>",
      "a<b",
      "&lt;script&gt;T &amp; &quot;J&quot;&lt;/script&gt;",
@@ -228,7 +229,7 @@ TEST(HtmlSzoveg, TurnsTheFourMarkupCharactersIntoEntities) {
         {"\"q\"", "&quot;q&quot;"},
         {"&amp;", "&amp;amp;"},
         {"it's", "it's"},
-        {cp("árvíztűrő"), cp("árvíztűrő")},
+        {"árvíztűrő", "árvíztűrő"},
         {"", ""},
     };
     for (const auto& [text, expected] : cases)
@@ -436,20 +437,24 @@ TEST(NyelvOszlopok, FollowTheDirection) {
 TEST(HtmlAjanlottNev, DocumentsFolderAndTheTitleMadeSafe) {
     const QString docs = QStringLiteral("/home/u/Dokumentumok");
     const std::pair<std::string, QString> cases[] = {
-        {cp("Német ábc"), QStringLiteral("n_met-_bc.htm")},
+        {"Német ábc", QStringLiteral("n_met-_bc.htm")},
         {"Angol 1: A/B", QStringLiteral("angol-1--a-b.htm")},
         {" !\"#%&'*+/:?@\\", QStringLiteral("--------------.htm")},
         {"$(),;<=>[]^_`{|}~", QStringLiteral("$(),;<=>[]^_`{|}~.htm")},
-        {cp("€uro"), QStringLiteral("€uro.htm")}, // 0x80 stays
+        {"€uro", QStringLiteral("€uro.htm")}, // 0x80 stays
         {"ABC.ask", QStringLiteral("abc.ask.htm")},
+        {"Привет λ 😀", QStringLiteral("______-_-_.htm")},
         {"", QStringLiteral(".htm")},
     };
     for (const auto& [title, name] : cases)
         EXPECT_EQ(HtmlAjanlottNev(docs, title), docs + QLatin1Char('/') + name) << title;
 
+    // Every other character of the code page is one '_', whatever its length in UTF-8.
     std::string high;
-    for (int byte = 0x81; byte <= 0xFF; ++byte)
-        high += char(byte);
+    for (int byte = 0x81; byte <= 0xFF; ++byte) {
+        const char c = char(byte);
+        high += fromCp1250(std::string_view(&c, 1)).toStdString();
+    }
     EXPECT_EQ(HtmlAjanlottNev(docs, high),
               docs + QLatin1Char('/') + QString(0x7F, QLatin1Char('_')) + QStringLiteral(".htm"));
     // No documents folder: the bare name, not one in the root folder.

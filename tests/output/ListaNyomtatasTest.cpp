@@ -2,8 +2,8 @@
 
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
+#include "platform/TableText.h"
 #include "support/PdfText.h"
 #include "support/TestFiles.h"
 #include "support/TestPrinters.h"
@@ -76,7 +76,7 @@ protected:
         table.Open();
         for (int i = 1; i <= 150; ++i) {
             table.Append();
-            table.SetFieldValue("nyelv1", cp("szó" + std::to_string(i)));
+            table.SetFieldValue("nyelv1", "szó" + std::to_string(i));
             table.SetFieldValue("nyelv2", "word" + std::to_string(i));
             table.Post();
         }
@@ -99,7 +99,7 @@ TEST_F(ListaNyomtatasTest, NoPrinterSaysSoAndPointsToThePreview) {
     EXPECT_EQ(printers.asked, 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
-    const QString text = fromCp1250(boxes.shown()[0].text);
+    const QString text = fromTableText(boxes.shown()[0].text);
     EXPECT_TRUE(text.startsWith(u("Nincs beállított nyomtató."))) << text.toStdString();
     EXPECT_TRUE(text.contains(u("Nyomtatási kép")));
     EXPECT_TRUE(text.contains(QStringLiteral("PDF")));
@@ -108,7 +108,7 @@ TEST_F(ListaNyomtatasTest, NoPrinterSaysSoAndPointsToThePreview) {
 TEST_F(ListaNyomtatasTest, PrintsEveryPageOnTheDefaultPrinterWithProgress) {
     TestPrinters printers(path("nyomtato.pdf"));
     ProgressWatch progress;
-    ListaNyomtatas(table, cp("Gyümölcsök"), "nyelv1", "nyelv2", true);
+    ListaNyomtatas(table, "Gyümölcsök", "nyelv1", "nyelv2", true);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(progress.titles, std::set<QString>{u("Árlista nyomtatás")});
     EXPECT_EQ(progress.maximum, 2);

@@ -86,8 +86,9 @@ TEST_F(MapiKuldesTest, PassesEachTextAsOneArgument) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         mailer.forget();
-        EXPECT_EQ(MapiKuldes(cp(c.subject), cp(c.body), c.file, cp(c.senderName),
-                             cp(c.senderAddress), cp(c.recipientName), cp(c.recipientAddress)),
+        EXPECT_EQ(MapiKuldes(std::string(c.subject), std::string(c.body), c.file,
+                             std::string(c.senderName), std::string(c.senderAddress),
+                             std::string(c.recipientName), std::string(c.recipientAddress)),
                   0);
         EXPECT_EQ(mailer.arguments(), c.expected);
     }

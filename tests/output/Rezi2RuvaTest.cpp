@@ -3,7 +3,7 @@
 #include "StandInMailer.h"
 #include "app/Config.h"
 #include "data/FieldSets.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/RecordingOpener.h"
 #include "support/TestFiles.h"
 #include "ui/FocusColour.h"
@@ -71,7 +71,7 @@ protected:
     void add(int count) {
         for (int i = 0; i < count; ++i) {
             table.Append();
-            table.SetFieldValue("nyelv1", cp("szó") + std::to_string(table.RecordCount()));
+            table.SetFieldValue("nyelv1", "szó" + std::to_string(table.RecordCount()));
             table.SetFieldValue("nyelv2", "word" + std::to_string(table.RecordCount()));
             table.Post();
         }
@@ -80,13 +80,13 @@ protected:
     std::unique_ptr<Tfrm_Rezi2Ruva> makeDialog(const QString& fixed = {}) {
         auto dialog =
             std::make_unique<Tfrm_Rezi2Ruva>(table, MezoListaBetoltes(NyelvOszlopok(false)),
-                                             cp("Német ábc"), "", fixed, starter, windowSettings());
+                                             "Német ábc", "", fixed, starter, windowSettings());
         return dialog;
     }
 
     // The page as the writer makes it for these columns and title.
     QByteArray expectedPage() {
-        THtmlOldal page(table, MezoListaBetoltes(NyelvOszlopok(false)), cp("Német ábc"), "");
+        THtmlOldal page(table, MezoListaBetoltes(NyelvOszlopok(false)), "Német ábc", "");
         return page.Build();
     }
 
@@ -269,7 +269,7 @@ TEST_F(Rezi2RuvaTest, EmailWithoutMailProgramNamesThePage) {
         EXPECT_TRUE(d->isVisible());
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::Error);
-        EXPECT_EQ(boxes.shown()[0].text, cp("Nem található levelezőprogram.\n") + toCp1250(page));
+        EXPECT_EQ(boxes.shown()[0].text, "Nem található levelezőprogram.\n" + toTableText(page));
         boxes.clear();
         EXPECT_TRUE(opener->urls.empty());
     }
@@ -406,7 +406,7 @@ TEST_F(Rezi2RuvaTest, ButtonsWaitWhileThePageIsMailed) {
 
 TEST_F(Rezi2RuvaTest, FixedFileNameWritesAtOnceAndOpensThePage) {
     const QString page = path("fix.htm");
-    HtmlKiiras(table, NyelvOszlopok(false), cp("Német ábc"), "", page, starter, windowSettings());
+    HtmlKiiras(table, NyelvOszlopok(false), "Német ábc", "", page, starter, windowSettings());
     EXPECT_EQ(readAll(page), expectedPage());
     EXPECT_EQ(opener->urls, std::vector<QUrl>{QUrl::fromLocalFile(page)});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -446,7 +446,7 @@ TEST_F(Rezi2RuvaTest, WithoutFileNameTheDialogAsksModally) {
         d.Edit1->setText(path("kert.htm"));
         d.Button1->click();
     });
-    HtmlKiiras(table, NyelvOszlopok(false), cp("Német ábc"), "", {}, starter, windowSettings());
+    HtmlKiiras(table, NyelvOszlopok(false), "Német ábc", "", {}, starter, windowSettings());
     EXPECT_EQ(QFileInfo(proposed).fileName(), u("n_met-_bc.htm"));
     EXPECT_EQ(readAll(path("kert.htm")), expectedPage());
     EXPECT_EQ(opener->urls, std::vector<QUrl>{QUrl::fromLocalFile(path("kert.htm"))});

@@ -2,8 +2,8 @@
 
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
+#include "platform/TableText.h"
 #include "support/PdfText.h"
 #include "support/TestFiles.h"
 
@@ -31,8 +31,8 @@ void fill(TMemTable& table, const std::vector<Pair>& pairs) {
     table.Open();
     for (const Pair& pair : pairs) {
         table.Append();
-        table.SetFieldValue("nyelv1", cp(pair.nyelv1));
-        table.SetFieldValue("nyelv2", cp(pair.nyelv2));
+        table.SetFieldValue("nyelv1", std::string(pair.nyelv1));
+        table.SetFieldValue("nyelv2", std::string(pair.nyelv2));
         table.Post();
     }
 }
@@ -165,7 +165,7 @@ TEST(RptListaLayout, TitleWiderThanThePageWrapsAndTheHeaderGrows) {
     std::string title;
     for (int i = 0; i < 30; ++i)
         title += "nagyon hosszú cím ";
-    const TrptLista report(table, cp(title), "nyelv1", "nyelv2", Moment);
+    const TrptLista report(table, std::string(title), "nyelv1", "nyelv2", Moment);
     const ReportLayout& layout = report.layout();
     EXPECT_GT(layout.headerHeight, 7.6 + 3);
     EXPECT_NEAR(layout.details[0].top, layout.headerHeight, Mm);
@@ -389,7 +389,7 @@ protected:
 TEST_F(RptListaPdf, EveryPageHasTheTitleAtTheTopAndItsFooter) {
     TMemTable table("Tbl");
     fill(table, shortPairs(250));
-    const std::vector<PdfWord> words = pdfWords(write(table, cp("Szavak")));
+    const std::vector<PdfWord> words = pdfWords(write(table, "Szavak"));
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(words.back().page, 3);
     for (int page = 1; page <= 3; ++page) {
@@ -449,11 +449,24 @@ TEST_F(RptListaPdf, EveryHungarianLetterStaysText) {
     TMemTable table("Tbl");
     fill(table, {{"árvíztűrő tükörfúrógép", "ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP"}, {"ő ű", "Ő Ű"}});
     QStringList found;
-    for (const PdfWord& word : pdfWords(write(table, cp("Ékezetek: őű"))))
+    for (const PdfWord& word : pdfWords(write(table, "Ékezetek: őű")))
         found << word.text;
     for (const char* expected : {"Ékezetek:", "őű", "árvíztűrő", "tükörfúrógép", "ÁRVÍZTŰRŐ",
                                  "TÜKÖRFÚRÓGÉP", "ő", "ű", "Ő", "Ű", "oldal:"})
         EXPECT_TRUE(found.contains(QString::fromUtf8(expected))) << expected;
+}
+
+// Greek and Cyrillic pairs and a title of other scripts stay text a PDF reader finds.
+TEST_F(RptListaPdf, GreekAndCyrillicStayText) {
+    TMemTable table("Tbl");
+    fill(table, {{"привет", "szia"}, {"λόγος", "szó"}, {"ЁЖИК Ωμέγα", "sün"}});
+    QStringList found;
+    for (const PdfWord& word : pdfWords(write(table, "Орфография λέξεις.ask")))
+        found << word.text;
+    for (const char* expected :
+         {"Орфография", "λέξεις.ask", "привет", "szia", "λόγος", "szó", "ЁЖИК", "Ωμέγα", "sün"})
+        EXPECT_TRUE(found.contains(QString::fromUtf8(expected)))
+            << expected << " in " << found.join(QLatin1Char(' ')).toStdString();
 }
 
 // The fields are bound by name: the left and right texts show the fields named, in that
@@ -511,7 +524,8 @@ TEST_F(RptListaPdf, FailedWriteLeavesTheOldFile) {
     const QString nowhere = dir.filePath(QStringLiteral("nincs/lista.pdf"));
     const Case cases[] = {
         {"missing field", path, "nincs", "Tbl: Field 'nincs' not found"},
-        {"missing folder", nowhere, "nyelv2", "Cannot create file \"" + toCp1250(nowhere) + "\"."},
+        {"missing folder", nowhere, "nyelv2",
+         "Cannot create file \"" + toTableText(nowhere) + "\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

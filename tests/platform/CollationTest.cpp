@@ -1,8 +1,7 @@
 #include "platform/Collation.h"
 
-#include "platform/Cp1250.h"
 #include "platform/Error.h"
-#include "support/TestFiles.h"
+#include "platform/TableText.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -12,40 +11,50 @@
 
 namespace {
 
-std::vector<std::string> cpAll(std::initializer_list<const char*> words) {
-    std::vector<std::string> out;
-    for (const char* w : words)
-        out.push_back(cp(w));
-    return out;
+std::vector<std::string> all(std::initializer_list<const char*> words) {
+    return {words.begin(), words.end()};
 }
 
 // Each word sorts strictly before the next.
 void expectAscending(const Collation& c, const std::vector<std::string>& words, bool ignoreCase) {
     for (size_t i = 1; i < words.size(); ++i) {
         EXPECT_LT(c.compare(words[i - 1], words[i], ignoreCase), 0)
-            << fromCp1250(words[i - 1]).toStdString() << " < "
-            << fromCp1250(words[i]).toStdString();
+            << words[i - 1] << " < " << words[i];
         EXPECT_GT(c.compare(words[i], words[i - 1], ignoreCase), 0);
     }
 }
 
 TEST(CollationTest, HungarianAlphabet) {
     const Collation c(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    const auto words = cpAll({"alma", "álom", "cukor", "cz", "csak", "d", "dzsungel", "e"});
+    const auto words = all({"alma", "álom", "cukor", "cz", "csak", "d", "dzsungel", "e"});
     expectAscending(c, words, false);
     expectAscending(c, words, true);
-    expectAscending(c, cpAll({"ablak", "Alma", "álom"}), true);
-    expectAscending(c, cpAll({"ozon", "ötös", "őz", "pad"}), false);
+    expectAscending(c, all({"ablak", "Alma", "álom"}), true);
+    expectAscending(c, all({"ozon", "ötös", "őz", "pad"}), false);
 }
 
 TEST(CollationTest, IgnoringCaseKeepsAccents) {
     const Collation c(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    EXPECT_EQ(c.compare(cp("ALMA"), cp("alma"), true), 0);
-    EXPECT_EQ(c.compare(cp("ŐZ"), cp("őz"), true), 0);
-    EXPECT_NE(c.compare(cp("alma"), cp("álma"), true), 0);
-    EXPECT_LT(c.compare(cp("alma"), cp("Alma"), false), 0) << "lower case first";
+    EXPECT_EQ(c.compare("ALMA", "alma", true), 0);
+    EXPECT_EQ(c.compare("ŐZ", "őz", true), 0);
+    EXPECT_NE(c.compare("alma", "álma", true), 0);
+    EXPECT_LT(c.compare("alma", "Alma", false), 0) << "lower case first";
     EXPECT_EQ(c.compare({}, {}, false), 0);
     EXPECT_LT(c.compare({}, "a", true), 0);
+}
+
+// Other scripts sort by ICU's rules inside the Hungarian order: Latin, then Greek, then
+// Cyrillic, each by its own alphabet; ignoring case holds for them as well.
+TEST(CollationTest, GreekAndCyrillicFollowTheirAlphabetsAfterLatin) {
+    const Collation c(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    const auto words = all({"alma", "csak", "őz", "zsák", "άλφα", "βήτα", "λόγος", "ωμέγα",
+                            "азбука", "дом", "ёж", "жук", "привет", "яблоко"});
+    expectAscending(c, words, false);
+    expectAscending(c, words, true);
+    EXPECT_EQ(c.compare("ΛΌΓΟΣ", "λόγος", true), 0);
+    EXPECT_EQ(c.compare("ПРИВЕТ", "привет", true), 0);
+    EXPECT_NE(c.compare("ёж", "еж", true), 0) << "the diaeresis counts as an accent does";
+    EXPECT_LT(c.compare("λόγος", "Λόγος", false), 0) << "lower case first";
 }
 
 TEST(CollationTest, FollowsTheDefaultLocale) {
@@ -63,12 +72,12 @@ TEST(CollationTest, SortKeysOrderAsComparisonsAndAsQCollator) {
     for (const bool ignoreCase : {false, true})
         qt[ignoreCase].setCaseSensitivity(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
     std::mt19937 rng(5);
-    const char* pieces[] = {"a",  "á", "A", "c", "cs", "Cs", "z",
-                            "zs", "ő", "Ö", "o", "-",  " ",  "1"};
+    const char* pieces[] = {"a", "á", "A", "c", "cs", "Cs", "z", "zs", "ő", "Ö", "o", "-",
+                            " ", "1", "λ", "ό", "Σ",  "ς",  "ж", "Ж",  "ё", "е", "ñ", "😀"};
     auto word = [&] {
         std::string w;
         for (int n = int(rng() % 4); n >= 0; --n)
-            w += cp(pieces[rng() % std::size(pieces)]);
+            w += pieces[rng() % std::size(pieces)];
         return w;
     };
     for (int i = 0; i < 2000; ++i) {
@@ -81,11 +90,10 @@ TEST(CollationTest, SortKeysOrderAsComparisonsAndAsQCollator) {
             c.appendSortKey(b, ignoreCase, kb);
             const int byKey = ka.compare(kb);
             const int byCompare = c.compare(a, b, ignoreCase);
-            ASSERT_EQ(byKey < 0, byCompare < 0)
-                << fromCp1250(a).toStdString() << " / " << fromCp1250(b).toStdString();
+            ASSERT_EQ(byKey < 0, byCompare < 0) << a << " / " << b;
             ASSERT_EQ(byKey == 0, byCompare == 0);
             ASSERT_EQ(ka.find('\0'), std::string::npos);
-            const int byQt = qt[ignoreCase].compare(fromCp1250(a), fromCp1250(b));
+            const int byQt = qt[ignoreCase].compare(fromTableText(a), fromTableText(b));
             ASSERT_EQ(byQt < 0, byCompare < 0);
             ASSERT_EQ(byQt == 0, byCompare == 0);
         }
@@ -94,10 +102,10 @@ TEST(CollationTest, SortKeysOrderAsComparisonsAndAsQCollator) {
 
 TEST(CollationTest, LetterPrefixBoundsHoldTheLongerWords) {
     const Collation c;
-    const auto bounds = c.letterPrefixBounds(cp("alma"));
+    const auto bounds = c.letterPrefixBounds("alma");
     auto inside = [&](const char* word) {
         std::string key;
-        c.appendSortKey(cp(word), false, key);
+        c.appendSortKey(word, false, key);
         return bounds.lower <= key && key <= bounds.upper;
     };
     EXPECT_TRUE(inside("alma"));

@@ -86,8 +86,8 @@ TEST_F(SaveBackupTest, ACopyWithItsNoteIsAnInterruptedSave) {
     EXPECT_EQ(found[0].copy, first->copy());
     EXPECT_EQ(readAll(found[0].copy), "old");
     EXPECT_EQ(interruptedSaveMessage(found[0]),
-              "Egy ment\xe9s megszakadt; az el\xf5z\xf5 v\xe1ltozat: " +
-                  first->copy().toStdString() + "\n" + target().toStdString());
+              "Egy mentés megszakadt; az előző változat: " + first->copy().toStdString() + "\n" +
+                  target().toStdString());
 
     forgetInterruptedSave(found[0]);
     EXPECT_TRUE(interruptedSaves(data).empty());

@@ -105,6 +105,37 @@ TEST_F(CliProgressTest, ExamSheetHoldsTheQuestionsAndOnlyTheKeyTheAnswers) {
     }
 }
 
+// A UTF-8 test of other scripts gives an exam sheet and key whose words stay text.
+TEST_F(CliProgressTest, ExamSheetOfAUtf8TestKeepsEveryScript) {
+    QFile file(path("szavak.ask"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xef\xbb\xbf\"sorszam\",\"nyelv1\",\"nyelv2\",\r\n"
+               "\"1\",\"привет\",\"szia\",\r\n"
+               "\"2\",\"λόγος\",\"szó\",\r\n"
+               "\"3\",\"բառ\",\"őrző\",\r\n");
+    file.close();
+    QString err;
+    ASSERT_EQ(runProgram({QStringLiteral("convert"), QStringLiteral("--exam"),
+                          QStringLiteral("--key"), file.fileName(), path("lap.pdf")},
+                         &err),
+              0)
+        << err.toStdString();
+    const QStringList pages = pdfText(path("lap.pdf")).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    const char* const questions[] = {"привет", "λόγος", "բառ"};
+    const char* const answers[] = {"szia", "szó", "őrző"};
+    for (int i = 0; i < 3; ++i) {
+        const QString question = QString::fromUtf8(questions[i]);
+        const QString answer = QString::fromUtf8(answers[i]);
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("%1. %2").arg(i + 1).arg(question)))
+            << pages[0].toStdString();
+        EXPECT_FALSE(pages[0].contains(answer)) << pages[0].toStdString();
+        EXPECT_TRUE(pages[1].contains(
+            QRegularExpression(QStringLiteral("%1\\. +%2 +%3").arg(i + 1).arg(question, answer))))
+            << pages[1].toStdString();
+    }
+}
+
 // The questions' blank lines: each question's line to write on lies below its text.
 TEST_F(CliProgressTest, ExamSheetOfManyPairsFillsTwoColumnsPerPage) {
     QFile file(path("sok.ask"));

@@ -3,8 +3,8 @@
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "output/FeladatlapNyomtatas.h"
-#include "platform/Cp1250.h"
 #include "platform/PrivateProfile.h"
+#include "platform/TableText.h"
 #include "progress/HaladasWindow.h"
 #include "support/PdfText.h"
 #include "support/RecordingOpener.h"
@@ -85,8 +85,8 @@ protected:
         table.Open();
         for (const auto& [first, second] : pairs) {
             table.Append();
-            table.SetFieldValue("nyelv1", toCp1250(u(first)));
-            table.SetFieldValue("nyelv2", toCp1250(u(second)));
+            table.SetFieldValue("nyelv1", toTableText(u(first)));
+            table.SetFieldValue("nyelv2", toTableText(u(second)));
             table.Post();
         }
         const QString path = dir.filePath(QStringLiteral("állatok.ask"));
@@ -279,5 +279,5 @@ TEST_F(HaladasTest, ExamSheetBeforeAnyTestSaysSo) {
     window->action("aFeladatlap")->trigger();
     EXPECT_EQ(sheets.previews, 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(fromCp1250(boxes.shown()[0].text), u("Nincs szó, amiből feladatlap készülhetne."));
+    EXPECT_EQ(fromTableText(boxes.shown()[0].text), u("Nincs szó, amiből feladatlap készülhetne."));
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string AskFilter = cp("Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*");
+const std::string AskFilter = "Teszt állományok (*.ask)|*.ask|Minden file (*.*)|*.*";
 const std::string ExportFilter =
     cp("CSV állományok (*.csv)|*.csv|Text állományok (*.txt)|*.txt|Excel munkalap (*.xls)|*.xls|"
        "Minden állomány (*.*)|*.*");
@@ -80,7 +80,7 @@ private:
 class RealDialog : public ::testing::Test {
 protected:
     RealDialog() {
-        settings.title = cp("Teszt megnyitása");
+        settings.title = "Teszt megnyitása";
         settings.filter = AskFilter;
         settings.defaultExtension = QStringLiteral(".ask");
         settings.fileName = dir.filePath(QStringLiteral("elso.ask"));

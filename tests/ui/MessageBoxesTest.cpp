@@ -110,21 +110,21 @@ TEST_P(RealBox, ShowsCaptionIconButtonsAndGivesTheResult) {
 }
 
 int uzenet(QWidget* owner) {
-    Uzenet(cp("Kész: <b>12</b> szó"), owner);
+    Uzenet("Kész: <b>12</b> szó", owner);
     return 0;
 }
 
 int hibaUzenet(QWidget* owner) {
-    HibaUzenet(cp("Hiba: nem írható"), owner);
+    HibaUzenet("Hiba: nem írható", owner);
     return 0;
 }
 
 int igenNem(QWidget* owner) {
-    return IgenNem(cp("Felülírjam?"), cp("Megerősítés"), owner);
+    return IgenNem("Felülírjam?", "Megerősítés", owner);
 }
 
 int igenNemMegse(QWidget* owner) {
-    return IgenNemMegse(cp("Mentsem?"), cp("Kérdés"), owner);
+    return IgenNemMegse("Mentsem?", "Kérdés", owner);
 }
 
 int programError(QWidget* owner) {
@@ -231,7 +231,7 @@ TEST(WithFullStop, AddsOneAfterCharactersOrderedAfterTheFullStop) {
         {"", ""},
     };
     for (const auto& [message, expected] : cases)
-        EXPECT_EQ(withFullStop(cp(message)), cp(expected)) << message;
+        EXPECT_EQ(withFullStop(message), expected) << message;
 }
 
 // ---- the scripted service -------------------------------------------------------------
@@ -242,7 +242,7 @@ TEST(ScriptedBoxes, RecordEveryBoxWithItsCaptionAndOwner) {
     boxes.answerYes();
     boxes.answerCancel();
     boxes.answerNo();
-    Uzenet(cp("Készen vagyunk...."), &owner);
+    Uzenet("Készen vagyunk....", &owner);
     HibaUzenet("baj", nullptr);
     EXPECT_TRUE(IgenNem("a", "b", &owner));
     EXPECT_EQ(IgenNemMegse("c", "d", &owner), IDCANCEL);
@@ -251,7 +251,7 @@ TEST(ScriptedBoxes, RecordEveryBoxWithItsCaptionAndOwner) {
 
     using K = MessageBoxKind;
     const std::vector<std::tuple<K, std::string, std::string, QWidget*, int>> expected = {
-        {K::Information, cp("Készen vagyunk...."), cp("Üzenet"), &owner, IDOK},
+        {K::Information, "Készen vagyunk....", "Üzenet", &owner, IDOK},
         {K::Error, "baj", "Hiba", nullptr, IDOK},
         {K::YesNo, "a", "b", &owner, IDYES},
         {K::YesNoCancel, "c", "d", &owner, IDCANCEL},

@@ -1,6 +1,6 @@
 #include "ui/Starter.h"
 
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/TestFiles.h"
 #include "ui/Links.h"
 
@@ -37,18 +37,22 @@ public:
     std::vector<Program> started;
 };
 
+// A file name of other scripts with characters that mean something in an address.
+const QString OtherScripts = QStringLiteral(u"привет λόγος #1 %41 ?.ask");
+
 class StarterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         writeAll(path(QStringLiteral("szótár.ask")), "1\r\n");
+        writeAll(path(OtherScripts), "1\r\n");
         ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("tesztek")));
         starter_.OnError = [this](int error) { errors_.push_back(error); };
     }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
-    // The temporary folder as the program holds it: code page 1250 text.
-    std::string dir() const { return toCp1250(dir_.path()); }
+    // The temporary folder as the program holds it: UTF-8 text.
+    std::string dir() const { return toTableText(dir_.path()); }
 
     QTemporaryDir dir_;
     std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
@@ -58,7 +62,7 @@ protected:
 
 struct OpenRow {
     const char* name;
-    // Command and DefaultDir, given the temporary folder (code page 1250).
+    // Command and DefaultDir, given the temporary folder (UTF-8).
     std::function<std::string(const std::string& dir)> command;
     std::function<std::string(const std::string& dir)> defaultDir;
     // The address the desktop receives, given the temporary folder.
@@ -92,19 +96,23 @@ QUrl dictionary(const QString& dir) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, StarterOpenTest,
     ::testing::Values(
-        OpenRow{"absolute_file", [](const std::string& d) { return d + cp("/szótár.ask"); }, none,
+        OpenRow{"absolute_file", [](const std::string& d) { return d + "/szótár.ask"; }, none,
                 dictionary},
-        OpenRow{"file_relative_to_default_dir", [](const std::string&) { return cp("szótár.ask"); },
+        OpenRow{"file_relative_to_default_dir", [](const std::string&) { return "szótár.ask"; },
                 same, dictionary},
         OpenRow{"absolute_file_ignores_default_dir",
-                [](const std::string& d) { return d + cp("/szótár.ask"); },
+                [](const std::string& d) { return d + "/szótár.ask"; },
                 [](const std::string&) { return std::string("/nincs/ilyen"); }, dictionary},
+        OpenRow{"any_characters_through_a_file_address",
+                [](const std::string& d) { return d + "/" + OtherScripts.toStdString(); }, none,
+                [](const QString& d) {
+                    return QUrl::fromLocalFile(d + QLatin1Char('/') + OtherScripts);
+                }},
         OpenRow{
             "folder", [](const std::string&) { return std::string("tesztek"); }, same,
             [](const QString& d) { return QUrl::fromLocalFile(d + QStringLiteral("/tesztek")); }},
-        OpenRow{"file_address",
-                [](const std::string& d) { return "file://" + d + cp("/szótár.ask"); }, none,
-                dictionary},
+        OpenRow{"file_address", [](const std::string& d) { return "file://" + d + "/szótár.ask"; },
+                none, dictionary},
         OpenRow{"homepage", [](const std::string&) { return std::string(Links::Honlap); }, same,
                 [](const QString&) { return QUrl(QStringLiteral("https://vemba.hu")); }},
         OpenRow{"mail_with_subject", [](const std::string&) { return Links::LevelCim(); }, same,
@@ -142,10 +150,10 @@ TEST_F(StarterTest, FailuresAreSilentAndKept) {
         int error;
     };
     const Row rows[] = {
-        {"missing_file", cp("nincs-ilyen.ask"), false, TStarter::ErrorFileNotFound},
+        {"missing_file", "nincs-ilyen.ask", false, TStarter::ErrorFileNotFound},
         {"missing_file_address", "file:///nincs/ilyen.ask", false, TStarter::ErrorFileNotFound},
         {"empty_command", "", false, TStarter::ErrorFileNotFound},
-        {"no_program_for_it", cp("szótár.ask"), true, TStarter::ErrorNoAssociation},
+        {"no_program_for_it", "szótár.ask", true, TStarter::ErrorNoAssociation},
         {"no_program_for_address", std::string(Links::Honlap), true, TStarter::ErrorNoAssociation},
     };
     opener_->succeed = false;
@@ -163,7 +171,7 @@ TEST_F(StarterTest, FailuresAreSilentAndKept) {
 
 TEST_F(StarterTest, WithoutAnErrorHandlerAFailureOnlyLeavesItsCode) {
     TStarter starter(opener_);
-    starter.SetCommand(cp("nincs-ilyen.ask"));
+    starter.SetCommand("nincs-ilyen.ask");
     EXPECT_NO_THROW(starter.Inditas());
     EXPECT_EQ(starter.LastError(), TStarter::ErrorFileNotFound);
     EXPECT_TRUE(opener_->opened.empty());
@@ -171,7 +179,7 @@ TEST_F(StarterTest, WithoutAnErrorHandlerAFailureOnlyLeavesItsCode) {
 
 TEST_F(StarterTest, EachStartOpensItsOwnDocument) {
     starter_.SetDefaultDir(dir());
-    starter_.SetCommand(cp("szótár.ask"));
+    starter_.SetCommand("szótár.ask");
     starter_.Inditas();
     starter_.SetCommand(std::string(Links::Honlap));
     starter_.Inditas();
@@ -186,7 +194,7 @@ TEST_F(StarterTest, ParametersGoOnlyToPrograms) {
     ASSERT_TRUE(
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     starter_.SetDefaultDir(dir());
-    starter_.SetParameters(cp("-x \"két szó\""));
+    starter_.SetParameters("-x \"két szó\"");
 
     starter_.SetCommand("indit.sh");
     starter_.Inditas();
@@ -197,7 +205,7 @@ TEST_F(StarterTest, ParametersGoOnlyToPrograms) {
     EXPECT_EQ(opener_->started[0].workingDir, dir_.path());
     EXPECT_TRUE(opener_->opened.empty());
 
-    starter_.SetCommand(cp("szótár.ask"));
+    starter_.SetCommand("szótár.ask");
     starter_.Inditas();
     EXPECT_EQ(opener_->started.size(), 1u) << "a document is opened, not run";
     ASSERT_EQ(opener_->opened.size(), 1u);
@@ -226,7 +234,7 @@ TEST_F(StarterTest, OpenDocumentTakesAnyPathAndReportsFailures) {
     EXPECT_EQ(errors_,
               (std::vector<int>{TStarter::ErrorFileNotFound, TStarter::ErrorNoAssociation}));
     EXPECT_EQ(TStarter::OpenFailureMessage(QStringLiteral("/a/b.csv")),
-              "Nem siker\xfclt megnyitni: /a/b.csv");
+              "Nem sikerült megnyitni: /a/b.csv");
 }
 
 } // namespace

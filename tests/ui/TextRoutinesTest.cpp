@@ -24,10 +24,11 @@ TEST(Mezo, CountsFieldsFromOneWithoutQuotingOrTrimming) {
 TEST(FileNevTisztitas, ReplacesUnsafeCharactersAndLowersTheRest) {
     const std::pair<std::string, std::string> cases[] = {
         {"Angol 1: A/B.ask", "angol-1--a-b.ask"},
-        {cp("Szótár"), "sz_t_r"},
+        {"Szótár", "sz_t_r"},
+        {"Слово λόγος", "_____-_____"},
         {" !\"#%&'*+/:?@\\", "--------------"},
         {"$(),;<=>[]^_`{|}~.", "$(),;<=>[]^_`{|}~."},
-        {cp("€ÁRVÍZ"), cp("€") + "_rv_z"}, // 0x80 stays
+        {"€ÁRVÍZ", "€_rv_z"},
         {"", ""},
     };
     for (const auto& [text, expected] : cases)
@@ -45,7 +46,7 @@ TEST(SorokOsszefuzese, JoinsTheLinesWithTheSeparator) {
 }
 
 TEST(SzovegTorles, RemovesThePart) {
-    EXPECT_EQ(SzovegTorles("&", cp("&Fájl")), cp("Fájl"));
+    EXPECT_EQ(SzovegTorles("&", "&Fájl"), "Fájl");
     EXPECT_EQ(SzovegTorles("&", "a&&b&"), "ab");
     EXPECT_EQ(SzovegTorles("&", "semmi"), "semmi");
     EXPECT_EQ(SzovegTorles("", "marad"), "marad");
@@ -56,7 +57,7 @@ TEST(SzovegTorles, RemovesThePart) {
 TEST(FieldValues, NullGivesTheDefault) {
     EXPECT_EQ(VarSzoveg(TValue{}, "nincs"), "nincs");
     EXPECT_EQ(VarSzoveg(TValue{std::int32_t(-42)}, "nincs"), "-42");
-    EXPECT_EQ(VarSzoveg(TValue{cp("körte")}, "nincs"), cp("körte"));
+    EXPECT_EQ(VarSzoveg(TValue{"körte"}, "nincs"), "körte");
     EXPECT_EQ(VarSzoveg(TValue{std::string()}, "nincs"), "");
 
     EXPECT_EQ(VarSzam(TValue{}, 2.5), 2.5);

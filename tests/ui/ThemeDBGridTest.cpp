@@ -2,7 +2,7 @@
 
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
-#include "platform/Cp1250.h"
+#include "platform/TableText.h"
 #include "support/TestFiles.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -53,8 +53,8 @@ private:
 
 void addPair(TMemTable& table, const std::string& first, const std::string& second) {
     table.Append();
-    table.SetFieldValue("nyelv1", cp(first));
-    table.SetFieldValue("nyelv2", cp(second));
+    table.SetFieldValue("nyelv1", std::string(first));
+    table.SetFieldValue("nyelv2", std::string(second));
     table.Post();
 }
 
@@ -95,7 +95,7 @@ protected:
         ASSERT_EQ(model().rowCount(), table.Active() ? table.RecordCount() : 0);
         for (int row = 0; row < model().rowCount(); ++row) {
             EXPECT_EQ(cell(row, 0).toStdString(),
-                      fromCp1250(std::get<std::string>(table.ValueAt(row, 1))).toStdString())
+                      fromTableText(std::get<std::string>(table.ValueAt(row, 1))).toStdString())
                 << "row " << row;
         }
     }
@@ -122,20 +122,20 @@ TEST_F(GridTest, ModelStaysConsistentThroughEveryKindOfChange) {
          [](TMemTable& t, const QString&) {
              t.SetRecNo(2);
              t.Insert();
-             t.SetFieldValue("nyelv1", cp("eper"));
+             t.SetFieldValue("nyelv1", "eper");
              t.Post();
          }},
         {"edit",
          [](TMemTable& t, const QString&) {
              t.SetRecNo(3);
              t.Edit();
-             t.SetFieldValue("nyelv1", cp("zeller"));
+             t.SetFieldValue("nyelv1", "zeller");
              t.Post();
          }},
         {"cancelled insert",
          [](TMemTable& t, const QString&) {
              t.Insert();
-             t.SetFieldValue("nyelv1", cp("mák"));
+             t.SetFieldValue("nyelv1", "mák");
              t.Cancel();
          }},
         {"sort",
@@ -143,7 +143,7 @@ TEST_F(GridTest, ModelStaysConsistentThroughEveryKindOfChange) {
         {"insert into the sort order",
          [](TMemTable& t, const QString&) {
              t.Insert();
-             t.SetFieldValue("nyelv1", cp("bab"));
+             t.SetFieldValue("nyelv1", "bab");
              t.Post();
          }},
         {"delete",
@@ -205,7 +205,7 @@ TEST_F(GridTest, RowBeingEditedShowsItsWorkingCopy) {
     QSignalSpy changed(&model(), &QAbstractItemModel::dataChanged);
     table.SetRecNo(3);
     table.Edit();
-    table.SetFieldValue("nyelv1", cp("áfonya"));
+    table.SetFieldValue("nyelv1", "áfonya");
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 2);
     EXPECT_EQ(changed[0][1].toModelIndex().column(), 1);
@@ -223,8 +223,8 @@ TEST_F(GridTest, TitlesFollowTheFieldsThatALoadBrings) {
     other.AddField("nyelv1", TFieldType::String, 255);
     other.Open();
     other.Append();
-    other.SetFieldValue("nyelv2", cp("grape"));
-    other.SetFieldValue("nyelv1", cp("szőlő"));
+    other.SetFieldValue("nyelv2", "grape");
+    other.SetFieldValue("nyelv1", "szőlő");
     other.Post();
     const QString path = dir.path() + QStringLiteral("/other.ask");
     other.SaveToFile(path);
@@ -283,7 +283,7 @@ TEST_F(GridTest, ViewFollowsTheTablesCursor) {
     const std::vector<std::pair<const char*, std::function<void()>>> moves = {
         {"SetRecNo", [&] { table.SetRecNo(4); }},
         {"Next", [&] { table.Next(); }},
-        {"Locate", [&] { table.Locate("nyelv1", cp("alma")); }},
+        {"Locate", [&] { table.Locate("nyelv1", "alma"); }},
         {"sort keeps the record", [&] { table.SortOn("nyelv1"); }},
         {"First", [&] { table.First(); }},
         {"Delete", [&] { table.Delete(); }},
@@ -296,7 +296,7 @@ TEST_F(GridTest, ViewFollowsTheTablesCursor) {
         EXPECT_TRUE(grid.selectionModel()->isRowSelected(table.RecNo() - 1));
         EXPECT_EQ(grid.selectionModel()->selectedRows().size(), 1);
     }
-    EXPECT_EQ(cell(viewRow(), 0), fromCp1250(std::get<std::string>(table.FieldValue("nyelv1"))));
+    EXPECT_EQ(cell(viewRow(), 0), fromTableText(std::get<std::string>(table.FieldValue("nyelv1"))));
 }
 
 TEST_F(GridTest, InsertShowsNoCurrentRowUntilItEnds) {
@@ -321,7 +321,7 @@ TEST_F(GridTest, FirstPairOfAnEmptyTableBecomesTheCurrentRow) {
     table.First();
     show();
     table.Insert();
-    table.SetFieldValue("nyelv1", cp("első"));
+    table.SetFieldValue("nyelv1", "első");
     grid.clearFocus();
     grid.setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
@@ -349,7 +349,7 @@ TEST_F(GridTest, ChoosingARowMakesItsRecordCurrentOnce) {
 TEST_F(GridTest, ChoosingARowFinishesAPendingNewRecord) {
     table.SortOn("nyelv1");
     table.Insert();
-    table.SetFieldValue("nyelv1", cp("zab"));
+    table.SetFieldValue("nyelv1", "zab");
     grid.setCurrentIndex(model().index(0, 0));
     EXPECT_EQ(table.State(), TDataSetState::Browse);
     EXPECT_EQ(table.RecordCount(), 6);
@@ -360,7 +360,7 @@ TEST_F(GridTest, ChoosingARowFinishesAPendingNewRecord) {
     // The same by a click: the post reorders the rows while the view handles the press.
     show();
     table.Insert();
-    table.SetFieldValue("nyelv1", cp("bab"));
+    table.SetFieldValue("nyelv1", "bab");
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                       grid.visualRect(model().index(2, 0)).center());
     EXPECT_EQ(table.RecordCount(), 7);
@@ -422,7 +422,7 @@ TEST_F(GridTest, ChangesKeepTheScrollPositionWhileTheCurrentRowIsVisible) {
     const int scrolled = grid.verticalScrollBar()->value();
     ASSERT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
     table.Edit();
-    table.SetFieldValue("nyelv2", cp("változott"));
+    table.SetFieldValue("nyelv2", "változott");
     table.Post();
     EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled);
     table.Delete();
@@ -436,7 +436,7 @@ TEST_F(GridTest, ChangesKeepTheScrollPositionWhileTheCurrentRowIsVisible) {
 class FailingEditBox : public TableObserver {
 public:
     void tableChanged(TMemTable&, Change) override {}
-    void updateRecord(TMemTable&) override { throw VembaError(cp("Tbl: nem sikerült")); }
+    void updateRecord(TMemTable&) override { throw VembaError("Tbl: nem sikerült"); }
 };
 
 TEST_F(GridTest, FailureWhileChoosingARowIsShownAndTheGridStaysWithTheTable) {
@@ -445,12 +445,12 @@ TEST_F(GridTest, FailureWhileChoosingARowIsShownAndTheGridStaysWithTheTable) {
     table.AddObserver(&editBox);
     table.SetRecNo(2);
     table.Edit();
-    table.SetFieldValue("nyelv1", cp("füge"));
+    table.SetFieldValue("nyelv1", "füge");
     grid.setCurrentIndex(model().index(4, 0));
     table.RemoveObserver(&editBox);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, MessageBoxKind::ProgramError);
-    EXPECT_EQ(boxes.shown()[0].text, cp("Tbl: nem sikerült."));
+    EXPECT_EQ(boxes.shown()[0].text, "Tbl: nem sikerült.");
     EXPECT_EQ(table.RecNo(), 2);
     EXPECT_EQ(viewRow(), 1);
 }

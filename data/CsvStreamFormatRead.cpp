@@ -1,315 +1,22 @@
 #include "data/CsvStreamFormat.h"
-
+#include "data/CsvStreamFormatParts.h"
 #include "data/MemTable.h"
 #include "platform/Cp1250.h"
 #include "platform/RegularFile.h"
-#include "platform/SafeSave.h"
+#include "platform/TableText.h"
+#include "platform/Utf8.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+using namespace csvformat;
 
 namespace {
-
-constexpr char Quote = '"';
-constexpr char Comma = ',';
-
-constexpr std::string_view FileVersionMark = "@@FILE VERSION@@";
-constexpr std::string_view TableDefStart = "@@TABLEDEF START@@";
-constexpr std::string_view TableDefEnd = "@@TABLEDEF END@@";
-constexpr std::string_view IndexDefStart = "@@INDEXDEF START@@";
-constexpr std::string_view IndexDefEnd = "@@INDEXDEF END@@";
-// The version of the layout; the same in every file.
-constexpr std::string_view LayoutVersion = "251";
-
-// Indexed by TFieldType and TFieldKind.
-constexpr std::array<std::string_view, 38> TypeNames = {
-    "Unknown",     "String",       "SmallInt",   "Integer",    "Word",     "Boolean",    "Float",
-    "Currency",    "BCD",          "Date",       "Time",       "DateTime", "Bytes",      "VarBytes",
-    "AutoInc",     "Blob",         "Memo",       "Graphic",    "FmtMemo",  "ParadoxOle", "dBaseOle",
-    "TypedBinary", "Cursor",       "FixedChar",  "WideString", "LargeInt", "ADT",        "Array",
-    "Reference",   "DataSet",      "HugeBlob",   "HugeClob",   "Variant",  "Interface",  "Dispatch",
-    "Guid",        "SQLTimeStamp", "FMTBcdField"};
-constexpr std::array<std::string_view, 5> KindNames = {"Data", "Calculated", "Lookup",
-                                                       "InternalCalc", "Aggregate"};
-
-bool isLineBreak(char c) {
-    return c == '\r' || c == '\n' || c == '\0';
-}
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32;
-}
-
-// Line breaks are searched 16 bytes at a time where the processor allows it: the scan runs
-// over every byte of a file of a million records.
-const char* findLineBreak(const char* from, const char* end) {
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i nul = _mm_setzero_si128();
-    for (; end - from >= 16; from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i breaks =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                         _mm_cmpeq_epi8(bytes, nul));
-        if (const int mask = _mm_movemask_epi8(breaks))
-            return from + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#endif
-    return std::find_if(from, end, isLineBreak);
-}
-
-std::string_view typeName(TFieldType type) {
-    return TypeNames[static_cast<std::size_t>(type)];
-}
-std::string_view kindName(TFieldKind kind) {
-    return KindNames[static_cast<std::size_t>(kind)];
-}
-
-std::string fullPath(const QString& path) {
-    return toCp1250(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-}
-
-VembaError fileError(std::string_view what, const QString& path, const QString& reason) {
-    std::string message(what);
-    message += " \"" + fullPath(path) + "\". " + toCp1250(reason);
-    return VembaError(message);
-}
-
-// ---------------------------------------------------------------------------------------
-// Writing
-
-// Collects the output in one chunk and hands it to the device every 64 KiB, so a large
-// table costs few device writes. After a failed write the rest is dropped.
-class BufferedWriter {
-public:
-    explicit BufferedWriter(QIODevice& device)
-        : device_(device) {
-        chunk_.reserve(FlushSize + 4096);
-    }
-
-    void put(char c) { chunk_.push_back(c); }
-    void put(std::string_view text) { chunk_.append(text); }
-
-    // Q(text): the text in quotation marks, each quotation mark in it doubled.
-    void quoted(std::string_view text) {
-        put(Quote);
-        putRuns(text, [](char c) { return c == Quote; });
-        put(Quote);
-    }
-
-    // Q(escape(text)): a string value, kept on one line by its escapes.
-    void escapedValue(std::string_view text) {
-        put(Quote);
-        putRuns(text, needsEscape);
-        put(Quote);
-    }
-
-    void endLine() {
-        put("\r\n");
-        if (chunk_.size() >= FlushSize)
-            flush();
-    }
-
-    bool failed() const { return failed_; }
-
-    // Writes what is left; false when any write failed.
-    bool finish() {
-        flush();
-        return !failed_;
-    }
-
-private:
-    static constexpr std::size_t FlushSize = 64 * 1024;
-
-    static bool needsEscape(char c) { return EscapedBytes[static_cast<unsigned char>(c)]; }
-
-    // A lookup, as every byte of every string value passes through it.
-    static constexpr std::array<bool, 256> EscapedBytes = [] {
-        std::array<bool, 256> bytes{};
-        for (unsigned char c : {'%', '\r', '\n', '\0', '"'})
-            bytes[c] = true;
-        return bytes;
-    }();
-
-    static std::string_view escaped(char c) {
-        switch (c) {
-        case '%':
-            return "%%";
-        case '\r':
-            return "%c";
-        case '\n':
-            return "%n";
-        case '\0':
-            return std::string_view("%0", 2);
-        default:
-            return "\"\"";
-        }
-    }
-
-    // Copies the ordinary characters in runs and replaces each special one (see escaped()).
-    template <typename Special>
-    void putRuns(std::string_view text, Special special) {
-        auto run = text.begin();
-        for (auto it = run; it != text.end(); ++it) {
-            if (!special(*it))
-                continue;
-            put(std::string_view(run, it));
-            put(escaped(*it));
-            run = it + 1;
-        }
-        put(std::string_view(run, text.end()));
-    }
-
-    void flush() {
-        const auto size = qint64(chunk_.size());
-        if (!failed_ && size > 0 && device_.write(chunk_.data(), size) != size)
-            failed_ = true;
-        chunk_.clear(); // keeps the capacity for the next chunk
-    }
-
-    QIODevice& device_;
-    std::string chunk_; // plain appends inline, which matters for a million records
-    bool failed_ = false;
-};
-
-std::vector<const TField*> savedFields(const TMemTable& table) {
-    std::vector<const TField*> fields;
-    for (int i = 0; i < table.FieldCount(); ++i) {
-        const TField& field = table.Fields(i);
-        if (field.FieldKind() == TFieldKind::Data)
-            fields.push_back(&field);
-    }
-    return fields;
-}
-
-void appendQuoted(std::string& out, std::string_view text) {
-    out += Quote;
-    for (char c : text) {
-        if (c == Quote)
-            out += Quote;
-        out += c;
-    }
-    out += Quote;
-}
-
-std::string fieldDefinition(const TField& field) {
-    std::string item = field.FieldName();
-    item += '=';
-    item += typeName(field.DataType());
-    item += ',' + std::to_string(field.Size()) + ',';
-    appendQuoted(item, field.DisplayName());
-    item += ',';
-    appendQuoted(item, field.EditMask());
-    item += ',' + std::to_string(field.DisplayWidth());
-    if (field.Required())
-        item += ",REQ";
-    if (field.ReadOnly())
-        item += ",RO";
-    if (!field.Visible())
-        item += ",INV";
-    item += ',';
-    item += kindName(field.FieldKind());
-    item += ',';
-    appendQuoted(item, field.DefaultExpression());
-    return item;
-}
-
-std::string indexDefinition(const TIndexDef& index) {
-    std::string item = index.Name + '=';
-    appendQuoted(item, index.Fields);
-    item += ',';
-    appendQuoted(item, index.Name);
-    if (index.Descending)
-        item += ",DESC";
-    if (index.CaseInsensitive)
-        item += ",CASE";
-    if (index.NonMaintained)
-        item += ",NONMT";
-    if (index.Unique)
-        item += ",UNIQ";
-    return item;
-}
-
-void writeItemLine(BufferedWriter& out, std::string_view item) {
-    out.quoted(item);
-    out.endLine();
-}
-
-void writeDefinitions(BufferedWriter& out, const TMemTable& table,
-                      const std::vector<const TField*>& fields) {
-    out.quoted(FileVersionMark);
-    out.put(Comma);
-    out.quoted(LayoutVersion);
-    out.endLine();
-    writeItemLine(out, TableDefStart);
-    for (const TField* field : fields)
-        writeItemLine(out, fieldDefinition(*field));
-    writeItemLine(out, IndexDefStart);
-    for (const TIndexDef& index : table.IndexDefs())
-        writeItemLine(out, indexDefinition(index));
-    writeItemLine(out, IndexDefEnd);
-    writeItemLine(out, TableDefEnd);
-}
-
-void writeHeader(BufferedWriter& out, const std::vector<const TField*>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            out.put(Comma);
-        out.quoted(fields[i]->DisplayName());
-    }
-    out.put(Comma);
-    out.endLine();
-}
-
-void writeValue(BufferedWriter& out, const TValue& value) {
-    if (const auto* number = std::get_if<std::int32_t>(&value)) {
-        char digits[16];
-        auto result = std::to_chars(std::begin(digits), std::end(digits), *number);
-        out.put(Quote);
-        out.put(std::string_view(digits, std::size_t(result.ptr - digits)));
-        out.put(Quote);
-    } else if (const auto* text = std::get_if<std::string>(&value)) {
-        out.escapedValue(*text);
-    }
-}
-
-void writeRecord(BufferedWriter& out, const TMemTable& table,
-                 const std::vector<const TField*>& fields, int row) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            out.put(Comma);
-        writeValue(out, table.ValueAt(row, fields[i]->Index()));
-    }
-    out.put(Comma);
-    out.endLine();
-}
-
-// False when the device refused a write; the table's own failures are thrown.
-bool writeTable(TMemTable& table, QIODevice& device) {
-    if (!table.Active())
-        throw tableError(table, "Cannot perform this operation on a closed dataset");
-    QuietControls quiet(table);
-    BufferedWriter out(device);
-    const std::vector<const TField*> fields = savedFields(table);
-    writeDefinitions(out, table, fields);
-    writeHeader(out, fields);
-    const int count = table.RecordCount();
-    for (int row = 0; row < count && !out.failed(); ++row)
-        writeRecord(out, table, fields, row);
-    return out.finish();
-}
 
 // ---------------------------------------------------------------------------------------
 // Reading lines
@@ -323,10 +30,49 @@ public:
         : device_(device)
         , block_(BlockSize) {}
 
-    bool hasInput() { return pos_ < len_ || fill(); }
+    bool hasInput() {
+        if (!started_)
+            start();
+        return pos_ < len_ || fill();
+    }
 
-    // The view stays valid until the next call.
+    // The next line as table text (UTF-8); the view stays valid until the next call. This is
+    // the one place where the file's text is converted: a file that begins with the UTF-8
+    // byte-order mark is UTF-8 (an invalid sequence becomes U+FFFD), any other is code
+    // page 1250.
     std::string_view next() {
+        const std::string_view line = nextLine();
+        if (isAscii(line) || (utf8_ && isValidUtf8(line)))
+            return line;
+        text_.clear();
+        if (utf8_)
+            appendValidUtf8(line, text_);
+        else
+            appendCp1250AsUtf8(line, text_);
+        return text_;
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 8192;
+
+    // Looks for the byte-order mark at the start of the file and skips it.
+    void start() {
+        started_ = true;
+        while (len_ < Utf8Mark.size() && !atEnd_) {
+            const qint64 count = device_.read(block_.data() + len_, qint64(block_.size() - len_));
+            if (count < 0)
+                throw VembaError(toTableText(device_.errorString()));
+            atEnd_ = count == 0;
+            len_ += std::size_t(count);
+        }
+        utf8_ = std::string_view(block_.data(), len_).starts_with(Utf8Mark);
+        if (utf8_)
+            pos_ = Utf8Mark.size();
+    }
+
+    std::string_view nextLine() {
+        if (!started_)
+            start();
         if (skipBreaks_)
             skipBreaks();
         line_.clear();
@@ -349,15 +95,12 @@ public:
         }
     }
 
-private:
-    static constexpr std::size_t BlockSize = 8192;
-
     bool fill() {
         if (atEnd_)
             return false;
         const qint64 count = device_.read(block_.data(), qint64(block_.size()));
         if (count < 0)
-            throw VembaError(toCp1250(device_.errorString()));
+            throw VembaError(toTableText(device_.errorString()));
         pos_ = 0;
         len_ = std::size_t(count);
         atEnd_ = count == 0;
@@ -382,7 +125,10 @@ private:
     std::size_t len_ = 0;
     bool atEnd_ = false;
     bool skipBreaks_ = false;
+    bool started_ = false;
+    bool utf8_ = false;
     std::string line_;
+    std::string text_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -837,11 +583,6 @@ private:
 
 } // namespace
 
-void TCSVStreamFormat::Save(TMemTable& table, QIODevice& device) {
-    if (!writeTable(table, device))
-        throw VembaError(toCp1250(device.errorString()));
-}
-
 void TCSVStreamFormat::Load(TMemTable& table, QIODevice& device, TLoadSummary* summary) {
     TLoadSummary found;
     TLoadSummary& seen = summary ? *summary : found;
@@ -866,12 +607,4 @@ void TMemTable::LoadFromFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw fileError("Cannot open file", path, file.errorString());
     TCSVStreamFormat::Load(*this, file);
-}
-
-// A failed save leaves the file that was there untouched (platform/SafeSave.h).
-void TMemTable::SaveToFile(const QString& path) {
-    const std::optional<QString> failure =
-        saveFileSafely(path, [this](QIODevice& device) { return writeTable(*this, device); });
-    if (failure)
-        throw fileError("Cannot create file", path, *failure);
 }
