@@ -153,7 +153,7 @@ int runDrill(const QCommandLineParser& parser, QTextStream& in, QTextStream& out
         answer.answer = item.answer;
         answer.direction = item.direction;
         answer.testFile = item.testFile;
-        answer.rating = verdict == review::Verdict::Exact  ? review::Rating::Good
+        answer.rating = verdict == review::Verdict::Exact   ? review::Rating::Good
                         : verdict == review::Verdict::Wrong ? review::Rating::Again
                                                             : review::Rating::Hard;
         answer.mode = QStringLiteral("typed");

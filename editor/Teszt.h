@@ -116,5 +116,4 @@ private:
 
 // Opens the test editor, modal, and returns when it has been closed. The pairs its saves
 // change go to pairChanges, when given.
-void TesztSzerkeszto(const WindowSettings& settings,
-                     review::PairChangeSink* pairChanges = nullptr);
+void TesztSzerkeszto(const WindowSettings& settings, review::PairChangeSink* pairChanges = nullptr);

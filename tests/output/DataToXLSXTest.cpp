@@ -76,16 +76,18 @@ TEST_F(XlsxTest, DrillTableReadBackCellByCell) {
     fill(table, {{70000, "tűz", "fire"},
                  {-1, "Árvíztűrő tükörfúrógép", "flood-proof mirror drill"},
                  {2147483646, "ő", nullptr},
-                 {std::nullopt, "say \"hi\"; a|b", "line\tbreak"}});
+                 {std::nullopt, "say \"hi\"; a|b", "line\tbreak"},
+                 {3, "привет", "λόγος 🙂"}});
     const XlsxBook book = exported();
     EXPECT_THAT(book.sheets, ElementsAre(TDataToXLSX::SheetName));
-    ASSERT_EQ(book.rows.size(), 5u);
+    ASSERT_EQ(book.rows.size(), 6u);
     EXPECT_THAT(shownRow(book, 0), ElementsAre("s:sorszam", "s:nyelv1", "s:nyelv2"));
     EXPECT_THAT(shownRow(book, 1), ElementsAre("n:70000", "s:tűz", "s:fire"));
     EXPECT_THAT(shownRow(book, 2),
                 ElementsAre("n:-1", "s:Árvíztűrő tükörfúrógép", "s:flood-proof mirror drill"));
     EXPECT_THAT(shownRow(book, 3), ElementsAre("n:2147483646", "s:ő", "-"));
     EXPECT_THAT(shownRow(book, 4), ElementsAre("-", "s:say \"hi\"; a|b", "s:line\tbreak"));
+    EXPECT_THAT(shownRow(book, 5), ElementsAre("n:3", "s:привет", "s:λόγος 🙂"));
     for (const XlsxCell& cell : book.rows[0]) {
         EXPECT_TRUE(cell.bold);
         EXPECT_EQ(cell.font, "Arial");
