@@ -1,6 +1,7 @@
 #include "cli/Progress.h"
 
 #include "app/Config.h"
+#include "cli/Review.h"
 #include "cli/UsageError.h"
 #include "output/RptFeladatlap.h"
 #include "platform/Error.h"
@@ -18,19 +19,11 @@
 
 namespace {
 
-QString dbPath(const QCommandLineParser& parser) {
-    if (parser.isSet(QStringLiteral("db")))
-        return parser.value(QStringLiteral("db"));
-    if (config().AdatMappa.isEmpty())
-        throw VembaError("the data folder is not known");
-    return review::databasePath(config().AdatMappa);
-}
-
 progress::Figures readFigures(const QCommandLineParser& parser) {
     const review::ReviewSettings settings =
         config().BeallitasFile.isEmpty() ? review::ReviewSettings{}
                                          : review::readReviewSettings(config().BeallitasFile);
-    const QString path = dbPath(parser);
+    const QString path = reviewDbPath(parser);
     try {
         review::ReviewDb db(path, settings.parameters());
         if (!db.notice().isEmpty()) {

@@ -22,15 +22,15 @@
 #include <random>
 #include <vector>
 
-namespace {
-
-QString dbPath(const QCommandLineParser& parser) {
+QString reviewDbPath(const QCommandLineParser& parser) {
     if (parser.isSet(QStringLiteral("db")))
         return parser.value(QStringLiteral("db"));
     if (config().AdatMappa.isEmpty())
         throw VembaError("the data folder is not known");
     return review::databasePath(config().AdatMappa);
 }
+
+namespace {
 
 // The database with the scheduler's settings of the settings file; a database that cannot be
 // used is an error of the command.
@@ -39,14 +39,14 @@ std::unique_ptr<review::ReviewDb> openDb(const QCommandLineParser& parser) {
         config().BeallitasFile.isEmpty() ? review::ReviewSettings{}
                                          : review::readReviewSettings(config().BeallitasFile);
     try {
-        auto db = std::make_unique<review::ReviewDb>(dbPath(parser), settings.parameters());
+        auto db = std::make_unique<review::ReviewDb>(reviewDbPath(parser), settings.parameters());
         if (!db->notice().isEmpty()) {
             QTextStream err(stderr);
             err << "vemba-cli: " << db->notice() << '\n';
         }
         return db;
     } catch (const review::ReviewDbError& error) {
-        throw VembaError(toTableText(dbPath(parser) + QStringLiteral(": ") + error.detail()));
+        throw VembaError(toTableText(reviewDbPath(parser) + QStringLiteral(": ") + error.detail()));
     }
 }
 

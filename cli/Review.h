@@ -10,6 +10,9 @@ class QTextStream;
 // The options of these commands (--db, --direction, --due), added to the parser.
 void addReviewOptions(QCommandLineParser& parser);
 
+// The review log the command works on: --db, else Vemba.db in the program's data folder.
+QString reviewDbPath(const QCommandLineParser& parser);
+
 // The drill on a terminal in typed mode, reading the answers from in. Every answer is
 // committed to the log before its verdict is printed.
 int runDrill(const QCommandLineParser& parser, QTextStream& in, QTextStream& out);
