@@ -80,6 +80,10 @@ def main():
     data = espeak_data_without_variants(scratch)
     if data is not None:
         env["ESPEAK_DATA_PATH"] = data
+    # A sanitizer build keeps its settings (the suppressions of the speech client's leaks).
+    for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
 
     processes = []
     try:
