@@ -165,8 +165,14 @@ public:
     }
 
 private:
-    // After the closing quotation mark one more character (normally the comma) is skipped.
-    void skipClosing(std::size_t closing) { pos_ = std::min(closing + 2, line_.size()); }
+    // After the closing quotation mark one more character (normally the comma) is skipped,
+    // the whole character: the line is UTF-8, so a letter there may be several bytes.
+    void skipClosing(std::size_t closing) {
+        std::size_t next = closing + 2;
+        while (next < line_.size() && (static_cast<unsigned char>(line_[next]) & 0xC0) == 0x80)
+            ++next;
+        pos_ = std::min(next, line_.size());
+    }
 
     std::string_view quoted() {
         const std::size_t start = pos_ + 1;

@@ -436,6 +436,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueLine{"unquoted_keeps_blanks", R"( a b ,c)", {" a b ", "c"}},
         ValueLine{"unquoted_keeps_quotes", R"(ab"c,"d")", {"ab\"c", "d"}},
         ValueLine{"one_character_after_quote_skipped", R"("a"x"b";c)", {"a", "b", "c"}},
+        // "\xf5" is the code page's "ő", two bytes once read: the whole letter is skipped.
+        ValueLine{"letter_after_quote_skipped_whole", "\"a\"\xf5\"b\",\"c\"", {"a", "b", "c"}},
         ValueLine{"comma_inside_quotes", R"("a,b",c)", {"a,b", "c"}},
         ValueLine{"unclosed_without_pair_is_empty", R"("a","bcd)", {"a", ""}},
         ValueLine{"unclosed_keeps_text_to_last_pair", R"("a""b""c,d)", {"a\"b\""}},
