@@ -6,6 +6,7 @@
 #include "data/CsvStreamFormat.h"
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
+#include "platform/Utf8.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -103,9 +104,10 @@ void checkValues(const TMemTable& table) {
             const auto* text = std::get_if<std::string>(&value);
             if (field.DataType() == TFieldType::Integer && text != nullptr)
                 fail("text in an integer field", field.FieldName());
-            if (text != nullptr &&
-                (int(text->size()) > field.Size() || text->find('\0') != std::string::npos))
-                fail("text beyond the field's size or holding NUL", field.FieldName());
+            // A field's size counts characters; the table's text is UTF-8.
+            if (text != nullptr && (!isValidUtf8(*text) || int(utf8Length(*text)) > field.Size() ||
+                                    text->find('\0') != std::string::npos))
+                fail("text beyond the field's size, not UTF-8 or holding NUL", field.FieldName());
         }
     }
 }
