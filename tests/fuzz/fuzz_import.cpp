@@ -5,6 +5,7 @@
 #include "data/FieldSets.h"
 #include "data/MemTable.h"
 #include "editor/CsvImport.h"
+#include "platform/Utf8.h"
 
 #include <QBuffer>
 #include <cstdint>
@@ -37,8 +38,10 @@ void checkValues(const TMemTable& table) {
             const int index = table.FieldByName(name).Index();
             const TValue value = table.ValueAt(row, index);
             const auto* text = std::get_if<std::string>(&value);
-            if (text != nullptr && (text->size() > 255 || text->find('\0') != std::string::npos))
-                fail("text beyond the field's size or holding NUL", *text);
+            // The size counts characters; the table's text is UTF-8.
+            if (text != nullptr && (!isValidUtf8(*text) || utf8Length(*text) > 255 ||
+                                    text->find('\0') != std::string::npos))
+                fail("text beyond the field's size, not UTF-8 or holding NUL", *text);
         }
     }
 }
