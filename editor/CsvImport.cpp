@@ -95,8 +95,12 @@ std::string csvDequote(std::string_view field) {
         else
             closed = true;
     }
-    if (!closed && !text.empty())
+    // An unclosed value loses its last character, the whole of it: the text is UTF-8.
+    if (!closed && !text.empty()) {
+        while (text.size() > 1 && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
         text.pop_back();
+    }
     return text.empty() ? std::string(field) : text;
 }
 

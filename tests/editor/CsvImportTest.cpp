@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         DequoteCase{"doubled_quote", "\"al\"\"ma\"", "al\"ma"},
         DequoteCase{"text_after_closing_dropped", "\"alma\"fa", "alma"},
         DequoteCase{"unclosed_loses_last", "\"alma", "alm"},
+        DequoteCase{"unclosed_loses_its_last_letter_whole", "\"körő", "kör"},
         DequoteCase{"QQ_unchanged", "\"\"", "\"\""}, DequoteCase{"Qa_unchanged", "\"a", "\"a"},
         DequoteCase{"leading_blank_unchanged", " \"alma\"", " \"alma\""},
         DequoteCase{"lone_quote_unchanged", "\"", "\""},
