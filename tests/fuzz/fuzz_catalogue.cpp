@@ -9,6 +9,7 @@
 #include "data/TestFileCheck.h"
 #include "download/Catalogue.h"
 #include "platform/Error.h"
+#include "platform/Utf8.h"
 
 #include <QBuffer>
 #include <cstdint>
@@ -34,9 +35,10 @@ void checkList(const TMemTable& table) {
         for (int i = 0; i < table.FieldCount(); ++i) {
             const TValue value = table.ValueAt(row, i);
             const auto* text = std::get_if<std::string>(&value);
-            if (text != nullptr && int(text->size()) > table.Fields(i).Size() &&
-                table.Fields(i).DataType() == TFieldType::String)
-                fail("text beyond the field's size", table.Fields(i).FieldName());
+            // A field's size counts characters; the table's text is UTF-8.
+            if (text != nullptr && table.Fields(i).DataType() == TFieldType::String &&
+                (!isValidUtf8(*text) || int(utf8Length(*text)) > table.Fields(i).Size()))
+                fail("text beyond the field's size or not UTF-8", table.Fields(i).FieldName());
         }
 }
 
