@@ -1,6 +1,7 @@
 #include "output/RptFeladatlap.h"
 
 #include "data/MemTable.h"
+#include "output/RptLista.h"
 #include "platform/Error.h"
 #include "platform/OutputClock.h"
 #include "platform/SafeSave.h"
@@ -17,18 +18,6 @@ namespace {
 
 const QColor Grey(0x80, 0x80, 0x80);
 constexpr double MmPerInch = 25.4;
-
-// The design family first; where it is missing, the Liberation family with its metrics. Both
-// hold Latin, Greek and Cyrillic; a character of another script is taken from DejaVu.
-QFont designFont(const char* family, const char* standIn, double points, bool bold = false) {
-    QFont font;
-    const bool mono = std::string_view(standIn).ends_with("Mono");
-    font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn),
-                      mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 // The exam's items as report records: its number ("12."), question and answer.
 class ExamRecords final : public ReportRecords {
@@ -71,21 +60,9 @@ ReportText fieldText(const char* field, double left, double width, double points
     item.top = 1.0;
     item.width = width;
     item.height = 4.6;
-    item.font = designFont("Segoe UI", "Liberation Sans", points, bold);
+    item.font = reportDesignFont("Segoe UI", "Liberation Sans", points, bold);
     item.wordWrap = true;
     item.stretch = true;
-    return item;
-}
-
-ReportText footerText(ReportTextKind kind, const QString& text, double top, ReportAlign align) {
-    ReportText item;
-    item.kind = kind;
-    item.text = text;
-    item.top = top;
-    item.bandAlign = align;
-    item.alignment = align;
-    item.autoSize = true;
-    item.font = designFont("Courier New", "Liberation Mono", 6);
     return item;
 }
 
@@ -93,11 +70,7 @@ ReportText footerText(ReportTextKind kind, const QString& text, double top, Repo
 ReportDefinition examDefinition(const QString& title) {
     ReportDefinition report;
     report.title = QString::fromUtf8(TrptFeladatlap::ReportTitle);
-    report.page.size = QPageSize(QPageSize::A4);
-    report.page.orientation = QPageLayout::Portrait;
-    report.page.margins = QMarginsF(10, 10, 10, 10);
-    report.page.columns = 2;
-    report.page.columnGap = 0;
+    report.page = twoColumnA4Page();
 
     report.pageHeader.height = 9.0;
     report.pageHeader.lines = BottomLine;
@@ -107,7 +80,7 @@ ReportDefinition examDefinition(const QString& title) {
     heading.top = 1.3;
     heading.width = 150;
     heading.height = 5;
-    heading.font = designFont("Arial", "Liberation Sans", 11, true);
+    heading.font = reportDesignFont("Arial", "Liberation Sans", 11, true);
     heading.wordWrap = true;
     heading.stretch = true;
     report.pageHeader.texts.push_back(heading);
@@ -117,7 +90,7 @@ ReportDefinition examDefinition(const QString& title) {
     date.bandAlign = ReportAlign::Right;
     date.alignment = ReportAlign::Right;
     date.autoSize = true;
-    date.font = designFont("Segoe UI", "Liberation Sans", 9);
+    date.font = reportDesignFont("Segoe UI", "Liberation Sans", 9);
     report.pageHeader.texts.push_back(date);
 
     report.pageFooter.height = 14.6;
@@ -125,10 +98,10 @@ ReportDefinition examDefinition(const QString& title) {
     report.pageFooter.lineColor = Grey;
     using Kind = ReportTextKind;
     report.pageFooter.texts = {
-        footerText(Kind::Fixed, QStringLiteral("Vemba"), 1.3, ReportAlign::Left),
-        footerText(Kind::PageNumber, QStringLiteral("oldal: "), 4.0, ReportAlign::Left),
-        footerText(Kind::Fixed, fromTableText(Links::Honlap), 4.0, ReportAlign::Center),
-        footerText(Kind::Fixed, QStringLiteral("rptFeladatlap"), 4.0, ReportAlign::Right),
+        reportFooterText(Kind::Fixed, QStringLiteral("Vemba"), 1.3, ReportAlign::Left),
+        reportFooterText(Kind::PageNumber, QStringLiteral("oldal: "), 4.0, ReportAlign::Left),
+        reportFooterText(Kind::Fixed, fromTableText(Links::Honlap), 4.0, ReportAlign::Center),
+        reportFooterText(Kind::Fixed, QStringLiteral("rptFeladatlap"), 4.0, ReportAlign::Right),
     };
     return report;
 }

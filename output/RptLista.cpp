@@ -11,13 +11,7 @@
 #include <QPdfWriter>
 #include <string_view>
 
-namespace {
-
-const QColor Grey(0x80, 0x80, 0x80);
-
-// The design family first; where it is missing, the Liberation family with its metrics. Both
-// hold Latin, Greek and Cyrillic; a character of another script is taken from DejaVu.
-QFont designFont(const char* family, const char* standIn, double points, bool bold = false) {
+QFont reportDesignFont(const char* family, const char* standIn, double points, bool bold) {
     QFont font;
     const bool mono = std::string_view(standIn).ends_with("Mono");
     font.setFamilies({QString::fromLatin1(family), QString::fromLatin1(standIn),
@@ -27,7 +21,8 @@ QFont designFont(const char* family, const char* standIn, double points, bool bo
     return font;
 }
 
-ReportText footerText(ReportTextKind kind, const QString& text, double top, ReportAlign align) {
+ReportText reportFooterText(ReportTextKind kind, const QString& text, double top,
+                            ReportAlign align) {
     ReportText item;
     item.kind = kind;
     item.text = text;
@@ -35,9 +30,23 @@ ReportText footerText(ReportTextKind kind, const QString& text, double top, Repo
     item.bandAlign = align;
     item.alignment = align;
     item.autoSize = true;
-    item.font = designFont("Courier New", "Liberation Mono", 6);
+    item.font = reportDesignFont("Courier New", "Liberation Mono", 6);
     return item;
 }
+
+ReportPage twoColumnA4Page() {
+    ReportPage page;
+    page.size = QPageSize(QPageSize::A4);
+    page.orientation = QPageLayout::Portrait;
+    page.margins = QMarginsF(10, 10, 10, 10);
+    page.columns = 2;
+    page.columnGap = 0;
+    return page;
+}
+
+namespace {
+
+const QColor Grey(0x80, 0x80, 0x80);
 
 ReportText pairText(const std::string& field, double left) {
     ReportText item;
@@ -46,7 +55,7 @@ ReportText pairText(const std::string& field, double left) {
     item.left = left;
     item.width = 44.0;
     item.height = 4.3;
-    item.font = designFont("Segoe UI", "Liberation Sans", 9);
+    item.font = reportDesignFont("Segoe UI", "Liberation Sans", 9);
     item.transparent = false;
     item.background = Qt::white;
     item.wordWrap = true;
@@ -60,11 +69,7 @@ ReportDefinition rptListaDefinition(const QString& title, const std::string& lef
                                     const std::string& rightField) {
     ReportDefinition report;
     report.title = QString::fromUtf8(TrptLista::ReportTitle);
-    report.page.size = QPageSize(QPageSize::A4);
-    report.page.orientation = QPageLayout::Portrait;
-    report.page.margins = QMarginsF(10, 10, 10, 10);
-    report.page.columns = 2;
-    report.page.columnGap = 0;
+    report.page = twoColumnA4Page();
 
     report.pageHeader.height = 7.6;
     report.pageHeader.lines = BottomLine;
@@ -72,7 +77,7 @@ ReportDefinition rptListaDefinition(const QString& title, const std::string& lef
     ReportText heading;
     heading.text = title;
     heading.top = 1.3;
-    heading.font = designFont("Arial", "Liberation Sans", 10, true);
+    heading.font = reportDesignFont("Arial", "Liberation Sans", 10, true);
     heading.autoSize = true;
     // Wider than the band, it wraps, and the band grows rather than the title covering the
     // first lines.
@@ -92,11 +97,11 @@ ReportDefinition rptListaDefinition(const QString& title, const std::string& lef
     report.pageFooter.lineColor = Grey;
     using Kind = ReportTextKind;
     report.pageFooter.texts = {
-        footerText(Kind::Fixed, QStringLiteral("Vemba"), 1.3, ReportAlign::Left),
-        footerText(Kind::DateTime, {}, 1.3, ReportAlign::Right),
-        footerText(Kind::PageNumber, QStringLiteral("oldal: "), 4.0, ReportAlign::Left),
-        footerText(Kind::Fixed, fromTableText(Links::Honlap), 4.0, ReportAlign::Center),
-        footerText(Kind::Fixed, QStringLiteral("rptLista"), 4.0, ReportAlign::Right),
+        reportFooterText(Kind::Fixed, QStringLiteral("Vemba"), 1.3, ReportAlign::Left),
+        reportFooterText(Kind::DateTime, {}, 1.3, ReportAlign::Right),
+        reportFooterText(Kind::PageNumber, QStringLiteral("oldal: "), 4.0, ReportAlign::Left),
+        reportFooterText(Kind::Fixed, fromTableText(Links::Honlap), 4.0, ReportAlign::Center),
+        reportFooterText(Kind::Fixed, QStringLiteral("rptLista"), 4.0, ReportAlign::Right),
     };
     return report;
 }

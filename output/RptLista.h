@@ -3,6 +3,7 @@
 #include "output/Report.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QString>
 #include <string>
 
@@ -10,6 +11,14 @@ class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
 class TMemTable;
+
+// What the printed word list and the exam sheet share: the design font with its stand-ins
+// (Liberation, then DejaVu for other scripts), a footer item, and the page: A4 portrait, 10 mm
+// margins, two columns without a gap.
+QFont reportDesignFont(const char* family, const char* standIn, double points, bool bold = false);
+ReportText reportFooterText(ReportTextKind kind, const QString& text, double top,
+                            ReportAlign align);
+ReportPage twoColumnA4Page();
 
 // The printed word list: the pairs of a word table on A4 paper in two columns, one pair per
 // line, the title at the top of every page and a small footer ("Vemba", the date and time,
